@@ -145,16 +145,28 @@ bool isSameFile(const QString& path, int fd);
 // it changes the file's change time.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
               const std::function<void()>& beforeTaking = {}, const std::function<bool()>& unchanged = {});
+// The steps of a change the move makes to the file itself (a rename, or the source's removal once
+// its copy stands on another file system): just before it and just after it.
+enum class OwnStep
+{
+    Before,
+    After
+};
 // What the caller of moveFile() hears of and is asked as the file is moved.
 struct MoveHooks
 {
     // As beforeTaking and unchanged above.
     std::function<void()> beforeTaking;
     std::function<bool()> unchanged;
-    // Called just before (true) and just after (false) each rename of the file itself by the move
-    // (into its private folder, back, and on): each changes the file's change time, and a caller
-    // that compares that time tells the move's own renames apart from a writer's change by it.
-    std::function<void(bool before)> ownRename;
+    // Called at each step of each change of the file itself by the move (its renames into its
+    // private folder, back and on, and its removal after its copy onto another file system): each
+    // changes the file's change time, and a caller that compares that time tells the move's own
+    // changes apart from a writer's by it.
+    std::function<void(OwnStep)> ownChange;
+    // Called, across file systems, once the copy is written and before the file's name is taken,
+    // with a descriptor of the copy (for the call alone; dup it to keep it): what the file held as
+    // it was copied, to compare the file with.
+    std::function<void(int copy)> copied;
     // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
     // called and the move fails, the file left where it was (two files that keep one name).
     std::function<void()> nameTaken;
@@ -166,9 +178,13 @@ struct MoveHooks
     // back.
     std::function<void(const QString& lies)> notGivenBack;
 };
-// The same, with *placed, when given, set to the path the file got.
+// The same, with *placed, when given, set to the path the file got, and *placedFile, when given, to
+// a descriptor of the file that stands there (the caller's to close): the file itself, or, across
+// file systems, its copy. Across file systems, a source written to just before its removal is
+// written back under its name (or a free one like it) with what it then held, and its copy taken
+// away (EAGAIN, "changed"): that version is converted, not lost.
 bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks,
-              QString* placed = nullptr);
+              QString* placed = nullptr, int* placedFile = nullptr);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
 

@@ -35,6 +35,7 @@ namespace {
 
 using Qv_Tarvik_HotfolderSource::Descriptor;
 using Qv_Tarvik_HotfolderFiles::MoveHooks;
+using Qv_Tarvik_HotfolderFiles::OwnStep;
 
 QString systemReason(int error)
 {
@@ -101,10 +102,10 @@ bool putBack(int from, const std::string& taken, int to, const std::string& name
 class Taken
 {
 public:
-    // ownRename, when set, hears of every rename of the file itself (MoveHooks::ownRename).
-    Taken(int folder, const std::function<void(bool before)>& ownRename)
+    // ownChange, when set, hears of every change of the file itself (MoveHooks::ownChange).
+    Taken(int folder, const std::function<void(OwnStep)>& ownChange)
         : m_folder(folder),
-          m_ownRename(ownRename)
+          m_ownChange(ownChange)
     {
     }
     Taken(const Taken&) = delete;
@@ -177,16 +178,22 @@ public:
             ::unlinkat(m_own, cPlacingNote, 0);
         m_noted = false;
     }
-    // Runs a rename of the file itself, told to ownRename before and after.
+    // Runs a change of the file itself (a rename, or its removal), told to ownChange before and
+    // after.
     template <typename Rename>
     int renamed(const Rename& rename) const
     {
-        if (m_ownRename)
-            m_ownRename(true);
+        if (m_ownChange)
+            m_ownChange(OwnStep::Before);
         const int error = rename();
-        if (m_ownRename)
-            m_ownRename(false);
+        if (m_ownChange)
+            m_ownChange(OwnStep::After);
         return error;
+    }
+    // Removes the file from its private folder, as a change of the file itself; 0, or the errno.
+    int removeFile()
+    {
+        return renamed([this] { return ::unlinkat(m_own, m_name.c_str(), 0) == 0 ? 0 : errno; });
     }
     // Removes the private folder once it is empty, only while its name still names it.
     void remove()
@@ -237,7 +244,7 @@ private:
     }
 
     int m_folder;
-    const std::function<void(bool before)>& m_ownRename;
+    const std::function<void(OwnStep)>& m_ownChange;
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
@@ -278,6 +285,29 @@ int copyInto(int fd, int out)
     return error;
 }
 
+// Writes what the file open as fd holds, with its times, under the name the file had in its
+// private folder, once it was removed from there: the version a writer put into it just before
+// its removal. 0, or the errno of the failure, after which nothing is left there.
+int writeBack(const Taken& taken, int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    Descriptor out{::openat(taken.folder(), taken.name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            (st.st_mode & 0777) | S_IRUSR | S_IWUSR)};
+    if (out.fd < 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    int error = copyInto(fd, out.fd);
+    if (error == 0 && ::futimens(out.fd, times) != 0)
+        error = errno;
+    if (error == 0 && !FileReplacement::syncFile(out.fd))
+        error = errno ? errno : EIO;
+    if (error != 0)
+        ::unlinkat(taken.folder(), taken.name().c_str(), 0);
+    return error;
+}
+
 // The caller's word that the source is still as it was converted; yes when it gives none, and
 // when `name` no longer holds it (the move then finds another file there, and says so).
 bool isUnchanged(const std::function<bool()>& unchanged, int folder, const std::string& name, int fd)
@@ -307,13 +337,13 @@ void giveBack(Taken& taken, std::string* lies)
 // (EXDEV across file systems, and between two mounts of one; EAGAIN where the file changed),
 // after which the file keeps its name (or, where even that failed, lies at *lies).
 int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
-                 QString* placed, std::string* lies)
+                 QString* placed, std::string* lies, int* placedFile)
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
     if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
-    Taken taken(folder, hooks.ownRename);
+    Taken taken(folder, hooks.ownChange);
     int error = taken.take(name, fd);
     if (error != 0)
         return error;
@@ -341,6 +371,8 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
     }
     if (error != 0)
         giveBack(taken, lies);
+    else if (placedFile)
+        *placedFile = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return error;
 }
 
@@ -375,7 +407,7 @@ QString copyFailure(const HeldReplacement& copy)
 // the target and the source keeps its name (or, where even that failed, lies at *lies); where the
 // target's folder is what failed, *why says how.
 int copyAcross(int folder, const std::string& name, int fd, const struct stat& source, const QString& target,
-               const MoveHooks& hooks, QString* why, std::string* lies)
+               const MoveHooks& hooks, QString* why, std::string* lies, int* placedFile)
 {
     if (Qv_Tarvik_HotfolderFiles::isTaken(target))
         return EEXIST;
@@ -388,6 +420,8 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     int error = copyInto(fd, copy.descriptor());
     if (error != 0)
         return error;
+    if (hooks.copied)
+        hooks.copied(copy.descriptor());
     // And its times, as a move on one file system keeps them.
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(copy.descriptor(), times) != 0)
@@ -398,7 +432,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     if (!isUnchanged(hooks.unchanged, folder, name, fd))
         return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
-    Taken taken(folder, hooks.ownRename);
+    Taken taken(folder, hooks.ownChange);
     error = taken.take(name, fd);
     if (error != 0)
         return error;
@@ -427,13 +461,34 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     // goes back to the source's name, and the copy is the file converted.
     if (!FileReplacement::namesDescriptor(taken.folder(), name, fd)) {
         giveBack(taken, lies);
+        if (placedFile)
+            *placedFile = ::fcntl(written.fd, F_DUPFD_CLOEXEC, 0);
         return 0;
     }
     // And only as it was converted: written to since, it keeps its name and the copy goes.
     if (!stillAsConverted(hooks))
         error = EAGAIN;
-    else if (::unlinkat(taken.folder(), name.c_str(), 0) != 0)
-        error = errno;
+    else
+        error = taken.removeFile();
+    // A write that landed just before the removal still shows through the descriptor, which reads
+    // the removed file: that version is written back under the source's name, to be converted,
+    // and the copy, of the version before, goes.
+    if (error == 0 && !stillAsConverted(hooks)) {
+        // The note of the copy goes first: a start after a kill gives the version written back
+        // its name, rather than take it for the file whose copy stands whole.
+        taken.forgetPlacing();
+        error = writeBack(taken, fd);
+        if (error != 0) {
+            *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                               "it was written to just before its removal from the input folder, "
+                                               "and that version could not be put back there: %1")
+                       .arg(systemReason(error));
+            return error;
+        }
+        error = EAGAIN;
+    }
+    if (error == 0 && placedFile)
+        *placedFile = ::fcntl(written.fd, F_DUPFD_CLOEXEC, 0);
     if (error != 0) {
         if (FileReplacement::namesDescriptor(encoded(target), written.fd))
             ::unlink(encoded(target).c_str());
@@ -547,8 +602,11 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why,
     return moveFile(from, fd, to, why, hooks);
 }
 
-bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks, QString* placed)
+bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks, QString* placed,
+              int* placedFile)
 {
+    if (placedFile)
+        *placedFile = -1;
     struct stat source, there;
     const int slash = from.lastIndexOf(QLatin1Char('/'));
     const std::string name = encoded(from.mid(slash + 1));
@@ -566,13 +624,13 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
                         there.st_dev != source.st_dev;
     QString target;
     std::string lies;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies);
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile);
     QString atTarget;
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {
             target = candidate(to, i);
-            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget, &lies);
+            error = copyAcross(folder.fd, name, fd, source, target, hooks, &atTarget, &lies, placedFile);
         }
     }
     if (error == EEXIST && hooks.nameTaken)

@@ -3,6 +3,7 @@
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/batch/Qv_Tarvik_HotfolderRetry.h"
+#include "app/batch/Qv_Tarvik_HotfolderVersions.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "app/pipeline/Qv_Tarvik_HeldProfile.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
@@ -314,33 +315,11 @@ private:
     // The files waiting for room are taken again once room was made in the processed folder.
     void retryWhenRoom();
 
-    // A file as it was taken, read from its descriptor: its size, its modification time and
-    // the time its inode last changed, which its writer cannot set back. A name given to it or
-    // taken from it (another file renamed over it) changes that time as well, and its count of
-    // names with it: what it holds is the same.
-    struct Taken
-    {
-        int fd = -1;
-        qint64 size = -1;
-        qint64 modified = 0;
-        qint64 changed = 0;
-        quint64 links = 0;
-        bool operator==(const Taken& o) const
-        {
-            return size == o.size && modified == o.modified && (changed == o.changed || links != o.links);
-        }
-    };
-    static Taken takenState(int fd);
-    // The files being converted (a header with its data file), as they were taken; empty when
-    // processImage() is called on its own.
-    std::vector<Taken> _taken;
-    // Every file of _taken (or the one open as fd) is still as it was taken.
-    bool takenUnchanged(int fd = -1) const;
-    // The file open as fd was renamed by its move: the change time that gave it is its own, and
-    // no writer's (MoveHooks::ownRename).
-    void takeOwnRename(int fd);
-    // The first of _taken (0: the file, 1: its data file) that became shorter; -1 when none did.
-    int takenShrunk() const;
+    // The files being converted (a header with its data file), as they were taken, and whether
+    // they still hold what was taken; empty when processImage() is called on its own.
+    Qv_Tarvik_HotfolderVersions _versions;
+    // Every file taken (or the one open as fd) still holds the version taken.
+    bool takenUnchanged(int fd = -1) { return _versions.unchanged(fd); }
     // Why a file that changed while it was converted is not: it is taken again once settled.
     bool failChanged();
     // What a result's commit asks once the result is synced, right before its rename: whether
@@ -441,9 +420,11 @@ private:
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
     // its own name), while its name still holds it and it is as it was taken; *placed: the path
     // it got there. With nameTaken, only to `to` itself: where that is taken, *nameTaken is set
-    // and the file stays (Failed).
+    // and the file stays (Failed). *placedFile: a descriptor of what stands there once it was
+    // moved (the file, or across file systems its copy; the caller's to close), else -1.
     MoveEnd moveOut(const QString& name, const QString& path, int fd, const Qv_Tarvik_HotfolderFolder& target,
-                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr);
+                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr,
+                    int* placedFile = nullptr);
     // Moves the file taken to target, a header with its data file: the data file first, the
     // header only once it has left, and the data file given back should the header stay. Says
     // what went wrong, once; a file that stays for a failure waits (Waiting::Cause::Stuck), its
@@ -576,8 +557,6 @@ private:
         Qv_Tarvik_HotfolderRetry retry;
     };
     QHash<QString, Waiting> _waiting;
-    // Hears of the move's own renames of the file open as fd (MoveHooks::ownRename).
-    std::function<void(bool before)> ownRenameHook(int fd);
     // Tries the move of the stuck file taken again, where its record says.
     void moveStuck(const Taking& t, const Waiting& w);
     // The folder the stuck file of that record goes to.

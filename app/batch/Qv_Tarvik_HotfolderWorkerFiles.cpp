@@ -82,14 +82,14 @@ bool Qv_Tarvik_HotfolderWorker::takeSettled(const QString& name, Taking& t)
     }
     // What was taken is what the descriptors hold now; a writer that rewrites the file in place
     // (the same file, under the same name) meanwhile shows in them, whatever times it sets.
-    _taken.clear();
-    _taken.push_back(takenState(t.fd));
+    _versions.clear();
+    _versions.take(t.fd);
     if (t.dataFd >= 0)
-        _taken.push_back(takenState(t.dataFd));
-    const Taken& file = _taken.front();
-    const Taken& data = _taken.back();
-    return file.size == _settled.size && file.modified == _settled.modified &&
-           (t.dataFd < 0 || (data.size == t.data.size && data.modified == t.data.modified));
+        _versions.take(t.dataFd);
+    const auto* file = _versions.find(t.fd);
+    const auto* data = t.dataFd >= 0 ? _versions.find(t.dataFd) : file;
+    return file->size == _settled.size && file->modified == _settled.modified &&
+           (t.dataFd < 0 || (data->size == t.data.size && data->modified == t.data.modified));
 }
 
 void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
@@ -100,7 +100,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
             if (fd >= 0)
                 ::close(fd);
     });
-    const auto untaken = qScopeGuard([this] { _taken.clear(); });
+    const auto untaken = qScopeGuard([this] { _versions.clear(); });
     if (!takeSettled(name, t))
         return;
     // A file whose move was refused is moved once its folder takes it, not converted again.
@@ -192,7 +192,7 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
         // it stays, to be taken again once it has settled.
         if (ok)
             emit succeeded(name, QFileInfo(outputPath).fileName());
-        const int shrunk = takenShrunk();
+        const int shrunk = _versions.shrunk();
         emit held(name, shrunk == 1 ? tr("its data file '%1' became shorter while it was read",
                                          "Why a hot folder's file waits")
                                           .arg(t.dataName)
@@ -458,33 +458,6 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
     return QString();
 }
 
-Qv_Tarvik_HotfolderWorker::Taken Qv_Tarvik_HotfolderWorker::takenState(int fd)
-{
-    Taken taken;
-    taken.fd = fd;
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
-        taken.size = qint64(st.st_size);
-        taken.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        taken.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-        taken.links = quint64(st.st_nlink);
-    }
-    return taken;
-}
-
-bool Qv_Tarvik_HotfolderWorker::takenUnchanged(int fd) const
-{
-    return std::all_of(_taken.begin(), _taken.end(),
-                       [fd](const Taken& t) { return (fd >= 0 && t.fd != fd) || takenState(t.fd) == t; });
-}
-
-void Qv_Tarvik_HotfolderWorker::takeOwnRename(int fd)
-{
-    for (Taken& t : _taken)
-        if (t.fd == fd)
-            t.changed = takenState(fd).changed;
-}
-
 Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOfOpen(int fd)
 {
     FileState state;
@@ -493,14 +466,6 @@ Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOfOpen(int 
         state = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino),
                  qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     return state;
-}
-
-int Qv_Tarvik_HotfolderWorker::takenShrunk() const
-{
-    for (std::size_t i = 0; i < _taken.size(); ++i)
-        if (takenState(_taken[i].fd).size < _taken[i].size)
-            return int(i);
-    return -1;
 }
 
 bool Qv_Tarvik_HotfolderWorker::failChanged()

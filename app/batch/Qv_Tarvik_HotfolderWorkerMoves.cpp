@@ -5,65 +5,32 @@
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
 #include <memory>
 
-#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A source leaves the input folder once it was converted or refused, to the done or the error
 // folder. The move takes its name into a private folder first and gives it back when it cannot
 // go on: those renames change the file's change time, which is how a writer's change is told,
-// so the move reports its own (MoveHooks::ownRename) and they are never taken for a client's.
+// so the move reports its own (MoveHooks::ownChange) to the one judgement of whether the file
+// still holds the version converted (Qv_Tarvik_HotfolderVersions).
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
-
-namespace {
-
-// Whether anything but the program's own renames touched the file open as fd while it watched:
-// a rename gives the watch no event, a write or a change of its times does. The change time alone
-// cannot tell, as a write in the instant of the rename leaves the time the rename gives.
-class OwnRenameWatch
-{
-public:
-    explicit OwnRenameWatch(int fd)
-        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
-        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
-            ::close(m_watch);
-            m_watch = -1;
-        }
-    }
-    ~OwnRenameWatch()
-    {
-        if (m_watch >= 0)
-            ::close(m_watch);
-    }
-    OwnRenameWatch(const OwnRenameWatch&) = delete;
-    OwnRenameWatch& operator=(const OwnRenameWatch&) = delete;
-    // Nothing was heard; where no watch could be set (the user's watches used up), the change
-    // time alone decides.
-    bool quiet() const
-    {
-        char events[4096];
-        return m_watch < 0 || ::read(m_watch, events, sizeof events) <= 0;
-    }
-
-private:
-    int m_watch;
-};
-
-} // namespace
+using Qv_Tarvik_HotfolderSource::Descriptor;
 
 Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QString& name, const QString& path, int fd,
                                                                       const Qv_Tarvik_HotfolderFolder& target,
                                                                       const QString& to, QString* why, QString* placed,
-                                                                      bool* nameTaken)
+                                                                      bool* nameTaken, int* placedFile)
 {
+    if (placedFile)
+        *placedFile = -1;
     why->clear();
     // Another file took the name since it was read: it stays, to be taken on its own; a file
     // taken away by the user is no news.
@@ -87,36 +54,21 @@ Qv_Tarvik_HotfolderWorker::MoveEnd Qv_Tarvik_HotfolderWorker::moveOut(const QStr
         _hiddenAt = _input->path() + QLatin1Char('/') + lies;
         ++_hiddenFiles;
     };
-    hooks.ownRename = ownRenameHook(fd);
+    hooks.ownChange = _versions.ownChangeOf(fd);
+    hooks.copied = _versions.copiedOf(fd);
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
-                        placed))
+                        placed, placedFile))
         return MoveEnd::Moved;
+    // Changed as it was moved: it stays, to be taken again once it has settled (across file
+    // systems, written to just before its removal, it was written back under its name).
+    if (!takenUnchanged(fd)) {
+        why->clear();
+        return MoveEnd::Changed;
+    }
     // Not even given its name back, it lies hidden in its private folder, still the file taken.
     if (!_notGivenBack && !Files::isSameFile(path, fd))
         return MoveEnd::Gone;
-    // Changed as it was moved: it stays, to be taken again once it has settled.
-    return takenUnchanged(fd) ? MoveEnd::Failed : MoveEnd::Changed;
-}
-
-std::function<void(bool before)> Qv_Tarvik_HotfolderWorker::ownRenameHook(int fd)
-{
-    // A rename of the move's own counts for the file's change time only where nothing else
-    // changed the file before it, nor while it ran: a spurious second conversion is better than
-    // a version lost.
-    struct Watched
-    {
-        bool intact = false;
-        std::unique_ptr<OwnRenameWatch> watch;
-    };
-    const auto watched = std::make_shared<Watched>();
-    return [this, fd, watched](bool before) {
-        if (before) {
-            watched->watch.reset(new OwnRenameWatch(fd));
-            watched->intact = takenUnchanged(fd);
-        } else if (watched->intact && watched->watch->quiet()) {
-            takeOwnRename(fd);
-        }
-    };
+    return MoveEnd::Failed;
 }
 
 void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target,
@@ -142,9 +94,8 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     const auto wait = [this, &t, &target, &result] {
         const auto taken = [this](int fd) {
             FileState state = stateOfOpen(fd);
-            for (const Taken& k : _taken)
-                if (k.fd == fd)
-                    state = {k.size, k.modified, state.inode, k.changed};
+            if (const auto* k = _versions.find(fd))
+                state = {k->size, k->modified, state.inode, k->changed};
             return state;
         };
         Waiting w(Waiting::Cause::Stuck, taken(t.fd), t.dataFd >= 0 ? taken(t.dataFd) : FileState(), _clock(),
@@ -208,23 +159,34 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
     QString placed, dataWhy;
     MoveEnd data = MoveEnd::Failed, header = MoveEnd::Failed;
     bool taken = true;
+    // The data file as it stands in target: the file itself, or, across file systems, its copy.
+    Descriptor placedData;
+    // Gives the data file back from where it went, beside its header. Across file systems, what
+    // comes back is its copy, a file the pair was not converted from: both are then taken again.
+    enum class Back { Itself, Copy, Failed };
     const auto givenBack = [&] {
         QString back;
         Files::MoveHooks own;
-        own.ownRename = ownRenameHook(t.dataFd);
-        if (Files::moveFile(placed, t.dataFd, t.dataPath, &back, own))
-            return true;
+        struct stat placedState, dataNow;
+        const bool itself = ::fstat(placedData.fd, &placedState) == 0 && ::fstat(t.dataFd, &dataNow) == 0 &&
+                            placedState.st_dev == dataNow.st_dev && placedState.st_ino == dataNow.st_ino;
+        if (itself)
+            own.ownChange = _versions.ownChangeOf(t.dataFd);
+        if (placedData.fd >= 0 && Files::moveFile(placed, placedData.fd, t.dataPath, &back, own))
+            return itself ? Back::Itself : Back::Copy;
         emit error(t.dataName, tr("The data file could not be given back to the input folder beside its header, "
                                   "which stays there: %1; it is at '%2'.")
-                                   .arg(back, placed));
-        return false;
+                                   .arg(back, target.path() + QLatin1Char('/') + QFileInfo(placed).fileName()));
+        return Back::Failed;
     };
     for (int tries = 0; taken && tries < cPairNameTries; ++tries) {
         to = freeNamesTogether(target, {t.name, t.dataName});
         note.headerTo = to.at(0);
         note.dataTo = to.at(1);
         note.write(_pairNotePath);
-        data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &dataWhy, &placed, &taken);
+        if (placedData.fd >= 0)
+            ::close(placedData.fd);
+        data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &dataWhy, &placed, &taken, &placedData.fd);
         if (taken || data == MoveEnd::Changed || data == MoveEnd::Failed)
             continue;
         // Its name is the data file's only where the data file went there.
@@ -233,8 +195,16 @@ void Qv_Tarvik_HotfolderWorker::moveTaken(const Taking& t, const Qv_Tarvik_Hotfo
         if (!taken)
             break;
         // Another writer took the header's name: the data file comes back, and both try again.
-        if (!givenBack())
+        const Back back = givenBack();
+        if (back == Back::Failed)
             return;
+        if (back == Back::Copy) {
+            emit held(t.name, tr("another file took its name in '%1' as it was moved there: it is converted again "
+                                 "with its data file",
+                                 "Why a hot folder's file waits")
+                                  .arg(target.path()));
+            return;
+        }
         data = MoveEnd::Failed;
         dataWhy = why;
     }

@@ -1928,6 +1928,15 @@
         <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
     </message>
     <message>
+        <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
+        <translation>sie wurde kurz vor ihrer Entfernung aus dem Eingangsordner beschrieben, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>eine andere Datei hat ihren Namen in „%1“ belegt, als sie dorthin verschoben wurde: sie wird mit ihrer Datendatei erneut umgewandelt</translation>
+    </message>
+    <message>
         <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
         <translation>Eine hyperspektrale Datendatei ohne ihre Kopfdatei: „%1“ liegt nicht im Ordner. Legen Sie die Kopfdatei und ihre Datendatei zusammen in den Ordner.</translation>
     </message>

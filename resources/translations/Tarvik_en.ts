@@ -1926,6 +1926,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,24 +28,39 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 static FreshHome freshHome;
 
-// The last moments of a move out, which no hook of the worker's reaches: the rename from the
-// source's private folder into the done folder (a slow disk leaves the client time there), the
-// sync of its copy on another file system before that copy's rename, and the moment that copy has
-// its name, before the source is removed. A test sets `act` to run once, in the mover's thread,
-// there, where the call concerns the folder `moveTo` names.
+// The moments of a move out that no hook of the worker's reaches: the rename that takes the
+// source's name into its private folder, the rename from there into the done folder (a slow disk
+// leaves the client time there), the sync of its copy on another file system before that copy's
+// rename, the moment that copy has its name, and the source's removal from its private folder
+// (across file systems, or where a rename is made of a link and a removal). A test sets `act` to
+// run once, in the mover's thread, there (just before the call), where the call concerns the
+// folder `moveTo` names (the private folder, for the take and the removal).
+//
+// A test may also make the mount refuse rename flags (renameat2 answers EINVAL for any flag, as
+// NFS, 9p and FUSE mounts without them do), leave the program without inotify (the user's
+// watches or instances used up), or have every file system say it is NFS (a share whose other
+// machines no local watch hears).
 namespace LastMoments {
-enum class At { Nowhere, Rename, Sync, Placed };
+enum class At { Nowhere, Take, Rename, Sync, Placed, Removal };
 inline std::atomic<At> at{At::Nowhere};
 inline std::string moveTo;
 inline std::function<void()> act;
+inline std::atomic<bool> refuseRenameFlags{false};
+inline std::atomic<bool> noWatches{false};
+inline std::atomic<bool> network{false};
 
 // The path, its folder resolved (the worker names files under /proc/self/fd/N/).
 inline std::string pathOf(int folder, const char* name)
@@ -76,6 +92,13 @@ inline bool inTaken(const std::string& path)
     return path.find(".tarvik-take/") != std::string::npos;
 }
 
+// A file the program hides (its notes, its temporary files) rather than a source.
+inline bool isHidden(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos && slash + 1 < path.size() && path[slash + 1] == '.';
+}
+
 inline void actOnce(At now, bool concerned)
 {
     if (concerned && at.load() == now && at.exchange(At::Nowhere) == now && act)
@@ -92,7 +115,13 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     const bool concerned = now != At::Nowhere && inMoveTo(pathOf(toFolder, to));
     if (now == At::Rename)
         actOnce(At::Rename, concerned && inTaken(pathOf(fromFolder, from)));
+    if (now == At::Take)
+        actOnce(At::Take, inTaken(pathOf(toFolder, to)) && !inTaken(pathOf(fromFolder, from)));
     const bool placing = now == At::Placed && concerned && isTemporary(pathOf(fromFolder, from));
+    if (flags != 0 && refuseRenameFlags.load()) {
+        errno = EINVAL;
+        return -1;
+    }
     const int result = real(fromFolder, from, toFolder, to, flags);
     if (result == 0)
         actOnce(At::Placed, placing);
@@ -109,6 +138,50 @@ extern "C" int fsync(int fd)
         actOnce(At::Sync, inMoveTo(path) && isTemporary(path));
     }
     return real(fd);
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags) noexcept
+{
+    using Unlink = int (*)(int, const char*, int);
+    static const Unlink real = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlinkat"));
+    using namespace LastMoments;
+    if (at.load() == At::Removal && flags == 0) {
+        const std::string path = pathOf(folder, name);
+        actOnce(At::Removal, inTaken(path) && !isHidden(path));
+    }
+    return real(folder, name, flags);
+}
+
+extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
+{
+    using Stat = int (*)(int, struct statfs*);
+    static const Stat real = reinterpret_cast<Stat>(::dlsym(RTLD_NEXT, "fstatfs"));
+    const int result = real(fd, fs);
+    if (result == 0 && LastMoments::network.load())
+        fs->f_type = NFS_SUPER_MAGIC;
+    return result;
+}
+
+extern "C" int inotify_init1(int flags) noexcept
+{
+    using Init = int (*)(int);
+    static const Init real = reinterpret_cast<Init>(::dlsym(RTLD_NEXT, "inotify_init1"));
+    if (LastMoments::noWatches.load()) {
+        errno = EMFILE;
+        return -1;
+    }
+    return real(flags);
+}
+
+extern "C" int inotify_add_watch(int watch, const char* path, uint32_t mask) noexcept
+{
+    using Add = int (*)(int, const char*, uint32_t);
+    static const Add real = reinterpret_cast<Add>(::dlsym(RTLD_NEXT, "inotify_add_watch"));
+    if (LastMoments::noWatches.load()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(watch, path, mask);
 }
 
 using P = Qv_Tarvik_ImageParameter;
@@ -249,37 +322,79 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
     QTest::addColumn<bool>("doneElsewhere"); // the done folder lies on another file system
     QTest::addColumn<bool>("exiftool");      // exiftool's metadata go into the result (spliced)
     QTest::addColumn<QStringList>("results");
+    // What the input folder's file system lacks: "" nothing, "flags" rename flags (a rename is a
+    // link and a removal there), "watch" an inotify watch (the user's are used up), "network" a
+    // watch that hears every writer (an NFS share).
+    QTest::addColumn<QString>("lacks");
     const QStringList bright{"shade.tif: bright"};
     // A result put in place before the source changed is of the whole of the version taken.
     const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
-    QTest::newRow("cp over it while read") << "read" << true << false << false << false << bright;
+    QTest::newRow("cp over it while read") << "read" << true << false << false << false << bright << QString();
     QTest::newRow("written over in place while read, times set back")
-        << "read" << false << true << false << false << bright;
-    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << false << bright;
+        << "read" << false << true << false << false << bright << QString();
+    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << false << bright << QString();
     // The sync of a large result on a slow disk leaves the client time to send it again.
-    QTest::newRow("cp over it as its result takes its name") << "placing" << true << false << false << false << bright;
+    QTest::newRow("cp over it as its result takes its name") << "placing" << true << false << false << false << bright << QString();
     QTest::newRow("written over in place as its result takes its name, times set back")
-        << "placing" << false << true << false << false << bright;
+        << "placing" << false << true << false << false << bright << QString();
     QTest::newRow("cp over it as its result with metadata takes its name")
-        << "placing" << true << false << false << true << bright;
-    QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both;
+        << "placing" << true << false << false << true << bright << QString();
+    QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both << QString();
     QTest::newRow("written over as it is moved out, done elsewhere")
-        << "move" << false << true << true << false << both;
+        << "move" << false << true << true << false << both << QString();
     // Written over after it was taken, up to the last step of its move: it comes back and is
     // converted again, and only the new version goes to the done folder.
     QTest::newRow("written over after it was taken, times set back")
-        << "taken" << false << true << false << false << both;
-    QTest::newRow("cp over it after it was taken, done elsewhere") << "taken" << true << false << true << false << both;
+        << "taken" << false << true << false << false << both << QString();
+    QTest::newRow("cp over it after it was taken, done elsewhere") << "taken" << true << false << true << false << both << QString();
     QTest::newRow("written over after it was taken, times set back, done elsewhere")
-        << "taken" << false << true << true << false << both;
-    QTest::newRow("written over as it is renamed into done") << "rename" << false << false << false << false << both;
+        << "taken" << false << true << true << false << both << QString();
+    QTest::newRow("written over as it is renamed into done") << "rename" << false << false << false << false << both << QString();
     QTest::newRow("written over as it is renamed into done, times set back")
-        << "rename" << false << true << false << false << both;
-    QTest::newRow("cp over it as its copy is synced, done elsewhere") << "sync" << true << false << true << false << both;
+        << "rename" << false << true << false << false << both << QString();
+    QTest::newRow("cp over it as its copy is synced, done elsewhere") << "sync" << true << false << true << false << both << QString();
     QTest::newRow("written over as its copy is synced, times set back, done elsewhere")
-        << "sync" << false << true << true << false << both;
+        << "sync" << false << true << true << false << both << QString();
     QTest::newRow("written over once its copy stands, times set back, done elsewhere")
-        << "placed" << false << true << true << false << both;
+        << "placed" << false << true << true << false << both << QString();
+    // Written over in the instant of the move's own renames or removal, wherever no watch can
+    // tell that from the move's own change: the new version is converted, and done never holds
+    // the old one or one unconverted; no version goes round without end.
+    QTest::newRow("written over just before its removal, done elsewhere")
+        << "removal" << false << false << true << false << both << QString();
+    QTest::newRow("written over just before its removal, times set back, done elsewhere")
+        << "removal" << false << true << true << false << both << QString();
+    QTest::newRow("written over as its name is taken, times set back")
+        << "take" << false << true << false << false << both << QString();
+    for (const QString& lacks : {QStringLiteral("flags"), QStringLiteral("watch"), QStringLiteral("network")}) {
+        const QString without = lacks == "flags"   ? QStringLiteral(", without rename flags")
+                                : lacks == "watch" ? QStringLiteral(", without a watch")
+                                                   : QStringLiteral(", on a network share");
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
+        };
+        row("converted once, not again and again") << "none" << false << false << false << false
+                                                   << QStringList{"shade.tif: dark"} << lacks;
+        row("converted once, not again and again, done elsewhere")
+            << "none" << false << false << true << false << QStringList{"shade.tif: dark"} << lacks;
+        for (const bool kept : {false, true}) {
+            const char* times = kept ? ", times set back" : "";
+            row(qPrintable(QStringLiteral("written over as its name is taken%1").arg(times)))
+                << "take" << false << kept << false << false << both << lacks;
+            row(qPrintable(QStringLiteral("written over as it is renamed into done%1").arg(times)))
+                << "rename" << false << kept << false << false << both << lacks;
+            row(qPrintable(QStringLiteral("written over as its name is taken%1, done elsewhere").arg(times)))
+                << "take" << false << kept << true << false << both << lacks;
+            row(qPrintable(QStringLiteral("written over as its copy is synced%1, done elsewhere").arg(times)))
+                << "sync" << false << kept << true << false << both << lacks;
+            row(qPrintable(QStringLiteral("written over just before its removal%1, done elsewhere").arg(times)))
+                << "removal" << false << kept << true << false << both << lacks;
+        }
+    }
+    // A rename made of a link and a removal removes the file's name in its private folder once it
+    // stands in done.
+    QTest::newRow("written over just before its private name's removal, times set back, without rename flags")
+        << "removal" << false << true << false << false << both << QStringLiteral("flags");
 }
 
 void TestHotfolderChanges::rewrittenWhileConverted()
@@ -290,8 +405,17 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     QFETCH(bool, doneElsewhere);
     QFETCH(bool, exiftool);
     QFETCH(QStringList, results);
+    QFETCH(QString, lacks);
     if (doneElsewhere && m_elsewhere.isEmpty())
         QSKIP("no folder on another file system");
+    LastMoments::refuseRenameFlags = lacks == "flags";
+    LastMoments::noWatches = lacks == "watch";
+    LastMoments::network = lacks == "network";
+    const auto lacking = qScopeGuard([] {
+        LastMoments::refuseRenameFlags = false;
+        LastMoments::noWatches = false;
+        LastMoments::network = false;
+    });
     Folders f;
     // exiftool alone on PATH for this row.
     const QByteArray path = qgetenv("PATH");
@@ -337,12 +461,15 @@ void TestHotfolderChanges::rewrittenWhileConverted()
                              worker.setBeforePlacing(rewriteNow);
                          if (when == "taken")
                              worker.setAfterTaking([rewriteNow](const QString&) { rewriteNow(); });
-                         if (when == "rename" || when == "sync" || when == "placed") {
+                         const QHash<QString, LastMoments::At> moments{{"take", LastMoments::At::Take},
+                                                                        {"rename", LastMoments::At::Rename},
+                                                                        {"sync", LastMoments::At::Sync},
+                                                                        {"placed", LastMoments::At::Placed},
+                                                                        {"removal", LastMoments::At::Removal}};
+                         if (moments.contains(when)) {
                              LastMoments::moveTo = QFileInfo(done).canonicalFilePath().toStdString();
                              LastMoments::act = rewriteNow;
-                             LastMoments::at = when == "rename" ? LastMoments::At::Rename
-                                               : when == "sync" ? LastMoments::At::Sync
-                                                                : LastMoments::At::Placed;
+                             LastMoments::at = moments.value(when);
                          }
                      });
     const auto quiet = qScopeGuard([] { LastMoments::at = LastMoments::At::Nowhere; });
@@ -355,15 +482,21 @@ void TestHotfolderChanges::rewrittenWhileConverted()
                           QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"} &&
                           f.files(f.processed).size() == results.size() && run.succeeded->size() == results.size(),
                       f.seen() + "; " + firstReason(*run.failed));
-    QVERIFY2(CutWhileRead::cut,
-             "the source was not rewritten (when read: no read reached the middle of its rows)");
-    QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
     QCOMPARE(resultShades(f), results);
     QCOMPARE(run.succeeded->size(), results.size());
     QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
-    // It said why it did not go.
-    QVERIFY(!run.held->isEmpty());
-    QCOMPARE(run.held->first().at(1).toString(), QStringLiteral("it changed while it was converted"));
+    if (when == "none") {
+        // Its own renames were not taken for a client's change.
+        QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+        QVERIFY2(run.held->isEmpty(), qPrintable(firstReason(*run.held)));
+    } else {
+        QVERIFY2(CutWhileRead::cut,
+                 "the source was not rewritten (when read: no read reached the middle of its rows)");
+        QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
+        // It said why it did not go.
+        QVERIFY(!run.held->isEmpty());
+        QCOMPARE(run.held->first().at(1).toString(), QStringLiteral("it changed while it was converted"));
+    }
     // Nothing hidden was left behind.
     QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"shade.tif"});

@@ -93,6 +93,8 @@ private slots:
     void pairTakesOneFreeName();
     void namesTakenAsThePairLeaves_data();
     void namesTakenAsThePairLeaves();
+    void headerRewrittenAsTheDataFileLeaves_data();
+    void headerRewrittenAsTheDataFileLeaves();
     void pairSplitByAKill_data();
     void pairSplitByAKill();
     void pairKilledAtEachStep_data();
@@ -102,9 +104,14 @@ private slots:
     void strangerTakesTheDataName();
 
 private:
-    // A worker whose clock stands still at `now` until the test moves it.
+    // A worker whose clock stands still at `now` until the test moves it; done: its done folder
+    // where not the one of f.
     std::unique_ptr<HotfolderRun> start(const Folders& f,
-                                        const std::function<void(Qv_Tarvik_HotfolderWorker&)>& more = {});
+                                        const std::function<void(Qv_Tarvik_HotfolderWorker&)>& more = {},
+                                        const QString& done = QString());
+    // A folder on another file system than the test's folders (a tmpfs), or null where none can
+    // be had.
+    std::unique_ptr<QTemporaryDir> elsewhereDir() const;
     // Waits until the worker has looked at its input folder through at least one whole round.
     void waitForARound(const HotfolderRun& run);
 
@@ -123,11 +130,24 @@ void TestHotfolderPairs::initTestCase()
     m_envi.sample = [](int, int, int) { return 32768.0; };
 }
 
+std::unique_ptr<QTemporaryDir> TestHotfolderPairs::elsewhereDir() const
+{
+    const auto deviceOf = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+    };
+    std::unique_ptr<QTemporaryDir> other(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-pairs-XXXXXX")));
+    if (!other->isValid() || deviceOf(other->path()) == deviceOf(m_dir.path()))
+        return nullptr;
+    return other;
+}
+
 std::unique_ptr<HotfolderRun> TestHotfolderPairs::start(const Folders& f,
-                                                        const std::function<void(Qv_Tarvik_HotfolderWorker&)>& more)
+                                                        const std::function<void(Qv_Tarvik_HotfolderWorker&)>& more,
+                                                        const QString& done)
 {
     m_now = 1000;
-    return std::make_unique<HotfolderRun>(m_parameter, f.input, f.processed, f.done, f.error,
+    return std::make_unique<HotfolderRun>(m_parameter, f.input, f.processed, done.isEmpty() ? f.done : done, f.error,
                                           [this, more](Qv_Tarvik_HotfolderWorker& worker) {
                                               worker.setClock([this] { return m_now.load(); });
                                               if (more)
@@ -345,12 +365,22 @@ void TestHotfolderPairs::namesTakenAsThePairLeaves_data()
     QTest::addColumn<QString>("as");         // the file about to leave when another writer strikes
     QTest::addColumn<QStringList>("taken");  // the names of the done folder that writer takes then
     QTest::addColumn<QStringList>("after");  // what the done folder holds in the end
-    QTest::newRow("the data file's name") << "x.raw" << QStringList{"x.raw"}
-                                          << QStringList{"x.raw", "x_1.hdr", "x_1.raw"};
-    // The data file has left: it comes back, and both go under the next free name.
-    QTest::newRow("the header's name") << "x.hdr" << QStringList{"x.hdr"} << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"};
-    QTest::newRow("the data file's name and the header's next") << "x.raw" << QStringList{"x.raw", "x_1.hdr"}
-                                                                << QStringList{"x.raw", "x_1.hdr", "x_2.hdr", "x_2.raw"};
+    QTest::addColumn<bool>("elsewhere");     // the done folder lies on another file system
+    QTest::addColumn<QStringList>("results"); // what the processed folder holds in the end
+    const QStringList once{"x.tif"};
+    for (const bool elsewhere : {false, true}) {
+        const QString across = elsewhere ? QStringLiteral(", done elsewhere") : QString();
+        QTest::newRow(qPrintable("the data file's name" + across))
+            << "x.raw" << QStringList{"x.raw"} << QStringList{"x.raw", "x_1.hdr", "x_1.raw"} << elsewhere << once;
+        // The data file has left: it comes back, and both go under the next free name; where it
+        // went onto another file system, what comes back is its copy, and both are converted again.
+        QTest::newRow(qPrintable("the header's name" + across))
+            << "x.hdr" << QStringList{"x.hdr"} << QStringList{"x.hdr", "x_1.hdr", "x_1.raw"} << elsewhere
+            << (elsewhere ? QStringList{"x.tif", "x_1.tif"} : once);
+        QTest::newRow(qPrintable("the data file's name and the header's next" + across))
+            << "x.raw" << QStringList{"x.raw", "x_1.hdr"} << QStringList{"x.raw", "x_1.hdr", "x_2.hdr", "x_2.raw"}
+            << elsewhere << once;
+    }
 }
 
 // Another writer takes names in the done folder after the pair found them free and before it
@@ -360,9 +390,17 @@ void TestHotfolderPairs::namesTakenAsThePairLeaves()
     QFETCH(QString, as);
     QFETCH(QStringList, taken);
     QFETCH(QStringList, after);
+    QFETCH(bool, elsewhere);
+    QFETCH(QStringList, results);
     Folders f;
     m_envi.write(f.dir.filePath("x"));
-    const QString done = f.done;
+    std::unique_ptr<QTemporaryDir> other;
+    if (elsewhere) {
+        other = elsewhereDir();
+        if (!other)
+            QSKIP("no folder on another file system");
+    }
+    const QString done = other ? other->path() : f.done;
     auto struck = std::make_shared<std::atomic<bool>>(false);
     auto run = start(f, [=](Qv_Tarvik_HotfolderWorker& worker) {
         worker.setBeforeMove([=](const QString& name) {
@@ -370,17 +408,88 @@ void TestHotfolderPairs::namesTakenAsThePairLeaves()
                 for (const QString& t : taken)
                     writeFile(done + "/" + t, "another writer's " + t.toUtf8());
         });
-    });
+    }, done);
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == after, f.seen());
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(done) == after && f.files(f.processed) == results,
+                      f.seen() + "; " + f.files(done).join(", ") + "; " + firstReason(*run->failed));
     for (const QString& t : taken)
-        QCOMPARE(readFile(f.done + "/" + t), "another writer's " + t.toUtf8());
-    QCOMPARE(readFile(f.done + "/" + after.at(after.size() - 2)), m_envi.header());
-    QCOMPARE(readFile(f.done + "/" + after.last()), m_envi.data());
-    // Converted once.
-    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
-    QCOMPARE(run->succeeded->size(), 1);
-    QVERIFY2(run->failed->isEmpty() && run->held->isEmpty(), qPrintable(firstReason(*run->failed)));
+        QCOMPARE(readFile(done + "/" + t), "another writer's " + t.toUtf8());
+    QCOMPARE(readFile(done + "/" + after.at(after.size() - 2)), m_envi.header());
+    QCOMPARE(readFile(done + "/" + after.last()), m_envi.data());
+    // Converted once, or, where the pair came back, once more.
+    QCOMPARE(run->succeeded->size(), results.size());
+    QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
+    QCOMPARE(run->held->isEmpty(), results.size() == 1);
+    // Said of the folder the user set up, not of the program's way to it.
+    if (!run->held->isEmpty())
+        QCOMPARE(run->held->first().at(1).toString(),
+                 QStringLiteral("another file took its name in '%1' as it was moved there: it is converted again "
+                                "with its data file")
+                     .arg(done));
+    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), after);
+}
+
+void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves_data()
+{
+    QTest::addColumn<bool>("elsewhere"); // the done folder lies on another file system
+    QTest::addColumn<bool>("timesKept"); // the writer sets the header's modification time back
+    QTest::newRow("on one disk") << false << false;
+    QTest::newRow("on one disk, times set back") << false << true;
+    QTest::newRow("done elsewhere") << true << false;
+    QTest::newRow("done elsewhere, times set back") << true << true;
+}
+
+// A client sends the header again, rewriting it in place, once its data file has left for the
+// done folder: the data file comes back beside it (across file systems, its copy), and the two
+// are converted again and go together; done never holds the old header or a data file alone.
+void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves()
+{
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, timesKept);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    std::unique_ptr<QTemporaryDir> other;
+    if (elsewhere) {
+        other = elsewhereDir();
+        if (!other)
+            QSKIP("no folder on another file system");
+    }
+    const QString done = other ? other->path() : f.done;
+    Envi again = m_envi;
+    again.extraHeader = "description = {sent again}\n";
+    const QByteArray header = again.header();
+    const QString headerPath = f.input + "/x.hdr";
+    auto struck = std::make_shared<std::atomic<bool>>(false);
+    auto run = start(f, [=](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setAfterTaking([=](const QString& name) {
+            if (name != "x.raw" || struck->exchange(true))
+                return;
+            struct stat before;
+            const QByteArray path = QFile::encodeName(headerPath);
+            const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0 || ::fstat(fd, &before) != 0 || ::write(fd, header.constData(), size_t(header.size())) != header.size())
+                qWarning("the header could not be rewritten");
+            if (timesKept) {
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                ::futimens(fd, times);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }, done);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(done) == QStringList({"x.hdr", "x.raw"}) &&
+                          f.files(f.processed).size() == 2,
+                      f.seen() + "; " + f.files(done).join(", ") + "; " + firstReason(*run->failed));
+    QVERIFY(struck->load());
+    QCOMPARE(readFile(done + "/x.hdr"), header);
+    QCOMPARE(readFile(done + "/x.raw"), m_envi.data());
+    QCOMPARE(f.files(f.processed), QStringList({"x.tif", "x_1.tif"}));
+    QCOMPARE(run->succeeded->size(), 2);
+    QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"x.hdr", "x.raw"}));
 }
 
 void TestHotfolderPairs::pairSplitByAKill_data()

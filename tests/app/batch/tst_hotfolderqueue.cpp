@@ -210,6 +210,9 @@ void TestHotfolderQueue::replacedInputStops()
         QVERIFY(QFile::rename(f.input, f.dir.filePath("moved")));
         QVERIFY(QDir().mkpath(f.input));
     } else if (how == "removed") {
+        // The private folder the first file left through goes a moment after that file shows in done.
+        TARVIK_TRY_COMPARE(QDir(f.input).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                           QStringList());
         QVERIFY(QDir().rmdir(f.input));
         droppedInto.clear();
     }

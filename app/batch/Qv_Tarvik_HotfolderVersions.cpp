@@ -1,0 +1,337 @@
+#include "app/batch/Qv_Tarvik_HotfolderVersions.h"
+
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <linux/magic.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace Files = Qv_Tarvik_HotfolderFiles;
+using Files::OwnStep;
+
+namespace {
+
+// The file systems on which a watch set here hears every writer of a file: local ones, written
+// through this kernel alone. Writers on other machines (NFS, SMB, a cluster's), behind a FUSE
+// daemon or beneath an overlay are heard by no local watch; there what the file holds decides.
+constexpr unsigned long cHeardFileSystems[] = {
+    EXT4_SUPER_MAGIC,     // ext2, ext3, ext4
+    XFS_SUPER_MAGIC,      //
+    BTRFS_SUPER_MAGIC,    //
+    TMPFS_MAGIC,          //
+    RAMFS_MAGIC,          //
+    F2FS_SUPER_MAGIC,     //
+    0x2FC12FC1,           // ZFS
+    0xCA451A4E,           // bcachefs
+    0x3153464A,           // JFS
+    REISERFS_SUPER_MAGIC, //
+    MSDOS_SUPER_MAGIC,    // FAT
+    0x2011BAB0,           // exFAT
+    0x7366746E,           // NTFS (ntfs3)
+    0x482B,               // HFS+
+};
+
+bool isHeard(int fd)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return std::find(std::begin(cHeardFileSystems), std::end(cHeardFileSystems), type) != std::end(cHeardFileSystems);
+}
+
+// What touched the file open as fd while it was watched: a rename gives the watch no event, a
+// write (IN_MODIFY) or a change of the file's attributes (IN_ATTRIB: its times, its mode, its
+// count of names, which a link and a removal change) does.
+class ChangeWatch
+{
+public:
+    explicit ChangeWatch(int fd)
+    {
+        if (!isHeard(fd))
+            return;
+        m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const QByteArray path = QFile::encodeName(Qv_Tarvik_HotfolderSource::descriptorPath(fd));
+        if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.constData(), IN_MODIFY | IN_ATTRIB) < 0) {
+            ::close(m_watch);
+            m_watch = -1;
+        }
+    }
+    ~ChangeWatch()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+    // It can answer at all: it was set, on a file system whose every writer it hears (the user's
+    // watches or instances may be used up).
+    bool answers() const { return m_watch >= 0; }
+    // It was set and heard nothing at all (read once: what it heard is kept).
+    bool quiet()
+    {
+        hear();
+        return m_watch >= 0 && !m_heard;
+    }
+    // It was set and heard no write: whatever it heard changed the file's attributes alone.
+    bool heardNoWrite()
+    {
+        hear();
+        return m_watch >= 0 && (m_heard & IN_MODIFY) == 0;
+    }
+
+private:
+    void hear()
+    {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; m_watch >= 0 && (n = ::read(m_watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                m_heard |= event->mask;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+    }
+
+    int m_watch = -1;
+    quint32 m_heard = 0;
+};
+
+struct FileNow
+{
+    bool read = false;
+    qint64 size = -1, modified = 0, changed = 0;
+    quint64 links = 0;
+};
+
+FileNow fileNow(int fd)
+{
+    FileNow now;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        now.read = true;
+        now.size = qint64(st.st_size);
+        now.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        now.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        now.links = quint64(st.st_nlink);
+    }
+    return now;
+}
+
+bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& now)
+{
+    return now.read && now.size == v.size && now.modified == v.modified;
+}
+
+// A digest of what the file open as fd holds, read through the descriptor from its first byte to
+// its end: two versions of a file are told apart by it. Empty where it cannot be read.
+QByteArray digestOf(int fd)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            return hash.result();
+        hash.addData(buffer.data(), int(n));
+        at += n;
+    }
+}
+
+// The files open as a and b hold the same bytes; both are read to their ends.
+bool sameBytes(int a, int b)
+{
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(a, x.data(), x.size(), at);
+        if (n < 0)
+            return false;
+        // As many, or the end of both.
+        if (::pread(b, y.data(), n == 0 ? 1 : std::size_t(n), at) != n)
+            return false;
+        if (n == 0)
+            return true;
+        if (std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
+} // namespace
+
+void Qv_Tarvik_HotfolderVersions::take(int fd)
+{
+    const FileNow now = fileNow(fd);
+    Version v;
+    v.fd = fd;
+    v.size = now.size;
+    v.modified = now.modified;
+    v.changed = now.changed;
+    v.links = now.links;
+    m_versions.push_back(v);
+}
+
+const Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::find(int fd) const
+{
+    for (const Version& v : m_versions)
+        if (v.fd == fd)
+            return &v;
+    return nullptr;
+}
+
+Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::versionOf(int fd)
+{
+    for (Version& v : m_versions)
+        if (v.fd == fd)
+            return &v;
+    return nullptr;
+}
+
+bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
+{
+    const FileNow now = fileNow(v.fd);
+    return !v.other && sameContent(v, now) && now.changed == v.changed && now.links == v.links;
+}
+
+bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
+{
+    if (!v.digest.isEmpty() || v.copy)
+        return true;
+    if (!isIntact(v))
+        return false;
+    const QByteArray digest = digestOf(v.fd);
+    // Written to while it was read, what was read is of no one version.
+    if (digest.isEmpty() || !isIntact(v))
+        return false;
+    v.digest = digest;
+    return true;
+}
+
+bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
+{
+    const FileNow before = fileNow(v.fd);
+    if (v.other || (v.digest.isEmpty() && !v.copy) || !sameContent(v, before))
+        return false;
+    // Across file systems its copy holds the version taken: compared byte for byte, which costs
+    // less than a digest of either.
+    const bool same = v.copy ? sameBytes(v.fd, *v.copy) : digestOf(v.fd) == v.digest;
+    const FileNow after = fileNow(v.fd);
+    // Another version stays another: it is not read again at each question.
+    if (!same && after.changed == before.changed)
+        v.other = true;
+    if (!same || !sameContent(v, after) || after.changed != before.changed)
+        return false;
+    v.changed = after.changed;
+    v.links = after.links;
+    return true;
+}
+
+bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
+{
+    return std::all_of(m_versions.begin(), m_versions.end(), [fd](Version& v) {
+        if (fd >= 0 && v.fd != fd)
+            return true;
+        const FileNow now = fileNow(v.fd);
+        if (v.other || !sameContent(v, now))
+            return false;
+        if (now.changed == v.changed || now.links != v.links)
+            return true;
+        // Only its change time moved (its attributes were set, or a writer kept its times): what
+        // it holds decides, where that was taken.
+        return holdsTheSame(v);
+    });
+}
+
+int Qv_Tarvik_HotfolderVersions::shrunk() const
+{
+    for (std::size_t i = 0; i < m_versions.size(); ++i)
+        if (fileNow(m_versions[i].fd).size < m_versions[i].size)
+            return int(i);
+    return -1;
+}
+
+std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
+{
+    // A change of the move's own counts for the file's change time only where nothing else
+    // changed the file before it, nor while it ran: a second conversion is better than a version
+    // lost.
+    struct Watched
+    {
+        bool intact = false;
+        FileNow before;
+        std::unique_ptr<ChangeWatch> watch;
+    };
+    const auto watched = std::make_shared<Watched>();
+    return [this, fd, watched](OwnStep step) {
+        Version* v = versionOf(fd);
+        if (!v)
+            return;
+        switch (step) {
+        case OwnStep::Before:
+            watched->watch.reset(new ChangeWatch(fd));
+            watched->before = fileNow(fd);
+            watched->intact = isIntact(*v);
+            // Where the watch cannot answer, what the file holds is read while it still is as taken.
+            if (watched->intact && !watched->watch->answers())
+                watched->intact = noteDigest(*v);
+            break;
+        case OwnStep::After: {
+            // A change that did not reach the file (the name it took led to another file, which
+            // the move gave back) leaves it as it was.
+            const FileNow now = fileNow(fd);
+            const FileNow& before = watched->before;
+            const bool answers = watched->watch && watched->watch->answers();
+            const bool quiet = answers && watched->watch->quiet();
+            const bool untouched = now.read && now.size == before.size && now.modified == before.modified &&
+                                   now.changed == before.changed && now.links == before.links;
+            if (untouched && (!answers || quiet)) {
+                // As it was.
+            } else if (!watched->intact) {
+                v->other = true;
+            } else if (answers && watched->watch->heardNoWrite()) {
+                // Only attributes changed: the count of names the move's own link and removal
+                // change (a mount without rename flags, the removal after a copy), or a writer's
+                // times or mode, which the comparison of sizes and times answers. What the file
+                // holds changes by a write alone (a shared mapping aside, which nothing sees).
+                v->changed = now.changed;
+                v->links = now.links;
+            } else if (!holdsTheSame(*v)) {
+                v->other = true;
+            }
+            watched->watch.reset();
+            break;
+        }
+        }
+    };
+}
+
+std::function<void(int copy)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
+{
+    return [this, fd](int copy) {
+        Version* v = versionOf(fd);
+        // What was copied is the version taken only where the file stayed as taken meanwhile.
+        if (!v || !isIntact(*v))
+            return;
+        const int kept = ::fcntl(copy, F_DUPFD_CLOEXEC, 0);
+        if (kept >= 0)
+            v->copy = std::shared_ptr<const int>(new int(kept), [](const int* held) {
+                ::close(*held);
+                delete held;
+            });
+    };
+}

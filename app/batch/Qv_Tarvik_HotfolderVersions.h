@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The versions of the files a hot folder took to convert (a file, or a header and its data file),
+// and the one judgement of whether a file still holds the version taken or another: the same on
+// every file system (local with or without rename flags, NFS and SMB, a second disk, a bind
+// mount) and with or without an inotify watch.
+//
+// A file's size, modification time and change time are compared as it was taken; the change
+// time, which no writer can set back, is what tells a rewrite that keeps the times. The move's
+// own changes of the file (its renames, its removal after its copy) change that time too; it
+// counts as the file's own only where a watch on the file heard no write while they ran (a change
+// of attributes alone, as the link and removal of a rename without flags raise, leaves what the
+// file holds), and the watch is trusted only on a local file system whose every writer it hears.
+// Wherever it cannot answer (none could be set, or the file system is a network one) or heard a
+// write, what the file holds is compared with what was taken: across file systems its copy, byte
+// for byte, else a digest of its bytes, read once while it is still as taken and only where
+// needed. A file that cannot be shown to hold the version taken counts as another: it is
+// converted again, which at worst converts one version twice, and never files one unconverted,
+// loses one, or converts one without end.
+class Qv_Tarvik_HotfolderVersions
+{
+public:
+    // A file as it was taken, read from its descriptor.
+    struct Version
+    {
+        int fd = -1;
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        quint64 links = 0;
+        // What it held, where that had to be read (empty until then).
+        QByteArray digest;
+        // Across file systems, its copy, made while it was as taken: what it held, to compare
+        // byte for byte rather than through a digest.
+        std::shared_ptr<const int> copy;
+        // Found to hold another version: it stays another.
+        bool other = false;
+    };
+
+    // Forgets every file taken.
+    void clear() { m_versions.clear(); }
+    // Takes the file open as fd as it is now.
+    void take(int fd);
+    bool isEmpty() const { return m_versions.empty(); }
+    // The file open as fd as it was taken (its change time the last one that counts as its own);
+    // null where it was not taken.
+    const Version* find(int fd) const;
+
+    // Every file taken (or the one open as fd) still holds the version taken. A name given to it
+    // or taken from it by another writer (a file renamed over its name) changes its change time
+    // and its count of names, and not what it holds.
+    bool unchanged(int fd = -1);
+    // The first file taken (0: the file, 1: its data file) that became shorter; -1 where none did.
+    int shrunk() const;
+    // What the move tells of each step of its own changes of the file open as fd
+    // (Qv_Tarvik_HotfolderFiles::MoveHooks::ownChange).
+    std::function<void(Qv_Tarvik_HotfolderFiles::OwnStep)> ownChangeOf(int fd);
+    // What the move tells of the copy it made of the file open as fd
+    // (Qv_Tarvik_HotfolderFiles::MoveHooks::copied).
+    std::function<void(int copy)> copiedOf(int fd);
+
+private:
+    Version* versionOf(int fd);
+    // The file is exactly as taken: its change time and its count of names too.
+    static bool isIntact(const Version& v);
+    // Reads what the file holds while it is exactly as taken; false where it no longer is.
+    static bool noteDigest(Version& v);
+    // What the file holds now is what it held when taken: then its change time and count of names
+    // now count as its own. False where neither a digest nor a copy was taken.
+    static bool holdsTheSame(Version& v);
+
+    std::vector<Version> m_versions;
+};
