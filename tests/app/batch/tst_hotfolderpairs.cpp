@@ -114,12 +114,28 @@ private:
     std::unique_ptr<QTemporaryDir> elsewhereDir() const;
     // Waits until the worker has looked at its input folder through at least one whole round.
     void waitForARound(const HotfolderRun& run);
+    // A first run that moves the pair x into done, its pair note copied to `kept` as it stood
+    // when the header was about to follow the data file: what a kill at that instant leaves.
+    void moveKeepingTheNoteAtTheHeader(const Folders& f, const QString& note, const QString& kept);
 
     QTemporaryDir m_dir;
     P m_parameter;
     Envi m_envi;
     std::atomic<qint64> m_now{1000};
 };
+
+void TestHotfolderPairs::moveKeepingTheNoteAtTheHeader(const Folders& f, const QString& note,
+                                                       const QString& kept)
+{
+    auto first = start(f, [note, kept](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforeMove([note, kept](const QString& name) {
+            if (name == "x.hdr")
+                QFile::copy(note, kept);
+        });
+    });
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
+}
 
 void TestHotfolderPairs::initTestCase()
 {
@@ -517,16 +533,9 @@ void TestHotfolderPairs::pairSplitByAKill()
     const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
     QVERIFY(!note.isEmpty());
     const QString kept = f.dir.filePath("note at the kill");
-    // A first run, whose note of the move is kept as it was when the header was about to follow.
-    auto first = start(f, [note, kept](Qv_Tarvik_HotfolderWorker& worker) {
-        worker.setBeforeMove([note, kept](const QString& name) {
-            if (name == "x.hdr")
-                QFile::copy(note, kept);
-        });
-    });
-    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
-    first.reset();
+    moveKeepingTheNoteAtTheHeader(f, note, kept);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFile::exists(note));
     QVERIFY(QFile::exists(kept));
     // What the kill would have left: the header in the input folder as it was, its data file in
@@ -616,15 +625,9 @@ void TestHotfolderPairs::pairKilledAtEachStep()
     const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
     QVERIFY(!note.isEmpty());
     const QString kept = f.dir.filePath("note at the kill");
-    auto first = start(f, [note, kept](Qv_Tarvik_HotfolderWorker& worker) {
-        worker.setBeforeMove([note, kept](const QString& name) {
-            if (name == "x.hdr")
-                QFile::copy(note, kept);
-        });
-    });
-    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}), f.seen());
-    first.reset();
+    moveKeepingTheNoteAtTheHeader(f, note, kept);
+    if (QTest::currentTestFailed())
+        return;
 
     // What the kill left: each file where it was then (a rename keeps its inode and times, as the
     // moves do), a private folder made as the program makes one, and the note.
