@@ -1,5 +1,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 
+#include "app/batch/FileDigest.h"
+
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/maths/files/AtomicTextFile.h"
 #include "colour/maths/files/OpenedFile.h"
@@ -57,27 +59,7 @@ QString Qv_Tarvik_HotfolderPairNote::pathFor(const QString& inputFolderPath)
 
 QByteArray Qv_Tarvik_HotfolderPairNote::digestOf(int fd)
 {
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cDigestBytes)
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(64 * 1024);
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return QByteArray();
-        if (n == 0)
-            break;
-        at += n;
-        // Grown past what it was as it was read: not one version.
-        if (at > st.st_size)
-            return QByteArray();
-        hash.addData(buffer.data(), int(n));
-    }
-    return at == st.st_size ? hash.result().toHex() : QByteArray();
+    return FileDigest::of(fd, cDigestBytes).toHex();
 }
 
 bool Qv_Tarvik_HotfolderPairNote::holdsHeader(int fd) const

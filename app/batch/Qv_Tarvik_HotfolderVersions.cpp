@@ -1,5 +1,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderVersions.h"
 
+#include "app/batch/FileDigest.h"
+
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include <QCryptographicHash>
@@ -134,25 +136,6 @@ bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& n
     return now.read && now.size == v.size && now.modified == v.modified;
 }
 
-// A digest of what the file open as fd holds, read through the descriptor from its first byte to
-// its end: two versions of a file are told apart by it. Empty where it cannot be read.
-QByteArray digestOf(int fd)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(1 << 20);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return QByteArray();
-        if (n == 0)
-            return hash.result();
-        hash.addData(buffer.data(), int(n));
-        at += n;
-    }
-}
-
 // The files open as a and b hold the same bytes; both are read to their ends.
 bool sameBytes(int a, int b)
 {
@@ -214,7 +197,7 @@ bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
         return true;
     if (!isIntact(v))
         return false;
-    const QByteArray digest = digestOf(v.fd);
+    const QByteArray digest = FileDigest::of(v.fd);
     // Written to while it was read, what was read is of no one version.
     if (digest.isEmpty() || !isIntact(v))
         return false;
@@ -229,7 +212,7 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
         return false;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
     // less than a digest of either.
-    const bool same = v.copy ? sameBytes(v.fd, *v.copy) : digestOf(v.fd) == v.digest;
+    const bool same = v.copy ? sameBytes(v.fd, *v.copy) : FileDigest::of(v.fd) == v.digest;
     const FileNow after = fileNow(v.fd);
     // Another version stays another: it is not read again at each question.
     if (!same && after.changed == before.changed)
