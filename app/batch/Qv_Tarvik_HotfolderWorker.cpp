@@ -35,7 +35,12 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
       _clock([] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
               .count();
-      })
+      }),
+      _moves(_input, _done, _error, _versions, _clock, _pairNotePath,
+             {[this](const QString& name, const QString& reason) { emit error(name, reason); },
+              [this](const QString& name, const QString& reason) { emit held(name, reason); },
+              [this](const QString& name) { emit stuck(name); }, [this](const QString& name) { emit moved(name); },
+              [this](const QString& name) { emit gone(name); }})
 {
     _labPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false);
     _rgbPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB);
@@ -96,7 +101,7 @@ void Qv_Tarvik_HotfolderWorker::process()
                 break;
             }
             retryWhenRoom();
-            retryGiveBack();
+            _moves.retryGiveBack();
             const QString name = imageNameToProcess();
             if (name.isEmpty())
                 continue;

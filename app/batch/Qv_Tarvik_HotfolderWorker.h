@@ -2,6 +2,7 @@
 
 #include "app/core/Qv_Tarvik_CancelFlag.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderMoves.h"
 #include "app/batch/Qv_Tarvik_HotfolderRetry.h"
 #include "app/batch/Qv_Tarvik_HotfolderVersions.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
@@ -145,7 +146,7 @@ public:
     // Called in the worker's thread with a source's name just before that name is taken away
     // from the input folder (as the source is moved out); set before process(). Tests put another
     // file under the name there.
-    void setBeforeMove(std::function<void(const QString& name)> hook) { _beforeMove = std::move(hook); }
+    void setBeforeMove(std::function<void(const QString& name)> hook) { _moves.setBeforeMove(std::move(hook)); }
     // Called in the worker's thread once a result is synced, right before the source is compared
     // for the last time and the result takes its name; set before process(). Tests change the
     // source there.
@@ -153,7 +154,7 @@ public:
     // Called in the worker's thread with a source's name just after that name was taken away
     // from the input folder, before the move is made final; set before process(). Tests change
     // the source there.
-    void setAfterTaking(std::function<void(const QString& name)> hook) { _afterTaking = std::move(hook); }
+    void setAfterTaking(std::function<void(const QString& name)> hook) { _moves.setAfterTaking(std::move(hook)); }
 
 public slots:
     void process();
@@ -353,17 +354,8 @@ private:
     bool openFolders(QString* why);
     // The four folders are still the folders opened.
     bool foldersInPlace(QString* why) const;
-    // A settled file taken to be converted (with its data file, for a hyperspectral header):
-    // the names, the paths under the input folder opened and the descriptors they were opened as.
-    struct Taking
-    {
-        QString name, path;
-        int fd = -1;
-        // No name and no descriptor where there is no data file.
-        QString dataName, dataPath;
-        int dataFd = -1;
-        FileState data;
-    };
+    using Taking = Qv_Tarvik_HotfolderMoves::Taking;
+    using Waiting = Qv_Tarvik_HotfolderMoves::Waiting;
     // Opens the settled file `name` (and the data file settled with it) and keeps in _taken what
     // each descriptor holds; false when one is no longer what settled.
     bool takeSettled(const QString& name, Taking& taking);
@@ -405,49 +397,12 @@ private:
     QString heldReason(const Taking& t, const Lack& lack) const;
     // The words for a file refused for want of data, once it has waited long enough.
     QString incompleteReason(const Taking& t, const Lack& lack) const;
-    // How a move out of the input folder ended.
-    enum class MoveEnd
-    {
-        Moved,
-        // The name no longer holds the file (another took it, or it was taken away): the file
-        // taken has left the input folder; *why says so where another file is there.
-        Gone,
-        // It changed since it was taken: it stays, to be taken again once it has settled.
-        Changed,
-        // The system refused (*why says why): it stays, its move tried again (Waiting::Cause::Stuck).
-        Failed
-    };
-    // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
-    // its own name), while its name still holds it and it is as it was taken; *placed: the path
-    // it got there. With nameTaken, only to `to` itself: where that is taken, *nameTaken is set
-    // and the file stays (Failed). *placedFile: a descriptor of what stands there once it was
-    // moved (the file, or across file systems its copy; the caller's to close), else -1.
-    MoveEnd moveOut(const QString& name, const QString& path, int fd, const Qv_Tarvik_HotfolderFolder& target,
-                    const QString& to, QString* why, QString* placed = nullptr, bool* nameTaken = nullptr,
-                    int* placedFile = nullptr);
-    // Moves the file taken to target, a header with its data file: the data file first, the
-    // header only once it has left, and the data file given back should the header stay. Says
-    // what went wrong, once; a file that stays for a failure waits (Waiting::Cause::Stuck), its
-    // move tried again. result: the path of its result, empty where it was refused; again: this
-    // is such a try, which says nothing more where it fails once more.
-    void moveTaken(const Taking& t, const Qv_Tarvik_HotfolderFolder& target, const QString& result,
-                   bool again = false);
-    // Gives the files whose give-back failed their names back, at the pace of cStuckRetryMs.
-    void retryGiveBack();
-    // How often a header and its data file look for two free names that another writer does not
-    // take before they are moved there.
-    static constexpr int cPairNameTries = 100;
     // Where the note of a header's and its data file's move out is kept while it goes on
     // (Qv_Tarvik_HotfolderPairNote).
     QString _pairNotePath;
     // At the start, before anything is converted: a header whose data file a killed run moved out
     // without it follows it, or, where it cannot, its data file comes back beside it.
     void finishSplitPair();
-    // The state of the file open as fd, as the input folder's listing gives it.
-    static FileState stateOfOpen(int fd);
-    // The first free name of the form uniqueFilePath gives that `names` all have in target:
-    // a header and its data file keep one name.
-    static QStringList freeNamesTogether(const Qv_Tarvik_HotfolderFolder& target, const QStringList& names);
     // The bytes the data file of the hyperspectral header at headerPath needs; 0 when its
     // header cannot say.
     static quint64 dataBytesNeeded(const QString& headerPath);
@@ -513,63 +468,6 @@ private:
     // The exiftool that copies the metadata, kept running from file to file.
     std::unique_ptr<Qv_Tarvik_ExiftoolSession> _exiftool;
     std::unique_ptr<Qv_Tarvik_HotfolderFolder> _input, _processed, _done, _error;
-    // Why a settled file is not taken at once, kept by its name for the very file it was kept for
-    // (as it was then, with its data file as it was then: no name, no state where it had none)
-    // and dropped once that name leaves the input folder or holds another file.
-    struct Waiting
-    {
-        enum class Cause
-        {
-            // Its data ended early: a copy that pauses. Taken again once it changed, or once it
-            // stayed so for cIncompleteHoldMs, to go to the error folder.
-            Incomplete,
-            // It could not be moved out (reported): it is left untouched until its folder can
-            // plausibly take it, and its move is then tried again (retry), with the result it
-            // has; changed, it is converted again.
-            Stuck,
-            // Its result found no room in the processed folder (reported): taken again once room
-            // was made there (roomMade).
-            NoRoom
-        };
-        Waiting() = default;
-        Waiting(Cause c, const FileState& s, const FileState& d, qint64 t, bool room)
-            : cause(c),
-              state(s),
-              data(d),
-              since(t),
-              roomMade(room),
-              retry(t)
-        {
-        }
-        Cause cause = Cause::Stuck;
-        FileState state;
-        FileState data;
-        // Since when (on _clock).
-        qint64 since = 0;
-        bool roomMade = false;
-        // Stuck: whether it goes to the error folder, the path of its result (empty where it
-        // was refused), and whether it lies hidden in a private folder, its give-back failed (its
-        // change time then is that of the give-back to come).
-        bool refused = false;
-        QString result;
-        bool hidden = false;
-        // Stuck: when its move is tried again.
-        Qv_Tarvik_HotfolderRetry retry;
-    };
-    QHash<QString, Waiting> _waiting;
-    // Tries the move of the stuck file taken again, where its record says.
-    void moveStuck(const Taking& t, const Waiting& w);
-    // The folder the stuck file of that record goes to.
-    const Qv_Tarvik_HotfolderFolder& stuckTarget(const Waiting& w) const;
-    // The record of `name` where it still stands for the file now under it (with that data file);
-    // null otherwise, a record of another file dropped.
-    const Waiting* waitingFor(const QString& name, const FileState& now, const FileState& data);
-    // Whether the settled file `name` waits on its record rather than being taken now.
-    bool waits(const QString& name, const FileState& now, const FileState& data);
-    // What the folders of the waiting files can take, as last looked.
-    Qv_Tarvik_HotfolderLooks _looks;
-    // Drops the records of names that left the input folder (files: its regular files now).
-    void forgetGone(const QVector<Qv_Tarvik_HotfolderFolder::Entry>& files);
     // Files that may be the data of a hyperspectral header still to come, as they settled and
     // since when (on _clock).
     struct Alone
@@ -582,15 +480,7 @@ private:
     // its header; empty where it has one, or is a camera raw.
     QString loneDataReason(const QString& name, const QString& readPath) const;
     std::function<qint64()> _clock;
-    std::function<void(const QString& name)> _beforeMove;
     std::function<void()> _beforePlacing;
-    std::function<void(const QString& name)> _afterTaking;
-    // Files the move could not give their names back, and when that is tried again.
-    int _hiddenFiles = 0;
-    Qv_Tarvik_HotfolderRetry _giveBack;
-    // The last move's file could not be given its name back, and lies hidden there.
-    bool _notGivenBack = false;
-    QString _hiddenAt;
     // The last file failed for want of room in the processed folder.
     bool _noRoom = false;
     // The room there was in the processed folder when a file last found none.
@@ -599,4 +489,7 @@ private:
     QSet<QByteArray> _undecodable;
     // Each converting thread's band of the file read in row order, kept from file to file.
     std::vector<RawImage> _rowBuffers;
+    // The moves of the files taken out of the input folder, and the records of the files that
+    // wait there; it works in the folders above, with _versions, _clock and _pairNotePath.
+    Qv_Tarvik_HotfolderMoves _moves;
 };

@@ -14,10 +14,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
-
-#include <sys/stat.h>
-
 namespace Files = Qv_Tarvik_HotfolderFiles;
 using namespace Qv_Tarvik_HotfolderSource;
 
@@ -104,9 +100,13 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     if (!takeSettled(name, t))
         return;
     // A file whose move was refused is moved once its folder takes it, not converted again.
-    if (const Waiting* w = waitingFor(name, _settled, t.data)) {
+    if (const Waiting* w = _moves.waitingFor(name, _settled, t.data)) {
         if (w->cause == Waiting::Cause::Stuck) {
-            moveStuck(t, *w);
+            // Only into the folder opened at the start, still in its place, and only as it was
+            // taken.
+            QString why;
+            if (foldersInPlace(&why) && takenUnchanged())
+                _moves.moveStuck(t, *w);
             return;
         }
     }
@@ -162,8 +162,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     // Only into the folder opened at the start, still in its place, and only as it was taken.
     QString why;
     if (target && foldersInPlace(&why) && takenUnchanged())
-        moveTaken(t, *target,
-                  ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
+        _moves.moveTaken(t, *target,
+                         ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
 }
 
 const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outcome, const Taking& t, bool ok,
@@ -229,18 +229,18 @@ Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking
     // what now lies under its name was never converted.
     const bool changed = !takenUnchanged();
     if (ok && !changed) {
-        _waiting.remove(t.name);
+        _moves.forget(t.name);
         return Outcome::Converted;
     }
     if (isCancelled())
         return Outcome::Cancelled;
     if (ok || changed) {
-        _waiting.remove(t.name);
+        _moves.forget(t.name);
         return Outcome::Changed;
     }
     if (!isUnchanged(t.name) || (t.dataFd >= 0 && !isUnchanged(t.dataName, t.data)))
         return Outcome::StillWritten;
-    const Waiting* was = waitingFor(t.name, _settled, t.data);
+    const Waiting* was = _moves.waitingFor(t.name, _settled, t.data);
     if (_noRoom) {
         // The room is taken before the report: room made in answer to it while this thread is
         // still on its way here must count as more.
@@ -248,20 +248,20 @@ Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking
         // Reported once while it waits.
         if (was && was->cause == Waiting::Cause::NoRoom)
             _reason.clear();
-        _waiting.insert(t.name, Waiting{Waiting::Cause::NoRoom, _settled, t.data, _clock(), false});
+        _moves.wait(t.name, Waiting{Waiting::Cause::NoRoom, _settled, t.data, _clock(), false});
         return Outcome::NoRoom;
     }
     if (incomplete) {
         // A copy that pauses looks settled but ends early: it is left in place until it has
         // stayed so for long enough, and taken again as soon as it changes.
         if (!was || was->cause != Waiting::Cause::Incomplete) {
-            _waiting.insert(t.name, Waiting{Waiting::Cause::Incomplete, _settled, t.data, _clock(), false});
+            _moves.wait(t.name, Waiting{Waiting::Cause::Incomplete, _settled, t.data, _clock(), false});
             return Outcome::Incomplete;
         }
         if (_clock() - was->since < cIncompleteHoldMs)
             return Outcome::Incomplete;
     }
-    _waiting.remove(t.name);
+    _moves.forget(t.name);
     return Outcome::Refused;
 }
 
@@ -318,77 +318,9 @@ void Qv_Tarvik_HotfolderWorker::reportUndecodableNames(const QList<QByteArray>& 
 
 void Qv_Tarvik_HotfolderWorker::retryWhenRoom()
 {
-    bool waiting = false;
-    for (const Waiting& w : qAsConst(_waiting))
-        waiting = waiting || (w.cause == Waiting::Cause::NoRoom && !w.roomMade);
-    if (!waiting || !_processed->room().isMoreThan(_roomWhenFull))
+    if (!_moves.waitsForRoom() || !_processed->room().isMoreThan(_roomWhenFull))
         return;
-    for (Waiting& w : _waiting)
-        if (w.cause == Waiting::Cause::NoRoom)
-            w.roomMade = true;
-}
-
-const Qv_Tarvik_HotfolderWorker::Waiting* Qv_Tarvik_HotfolderWorker::waitingFor(const QString& name,
-                                                                                const FileState& now,
-                                                                                const FileState& data)
-{
-    const auto it = _waiting.find(name);
-    if (it == _waiting.end())
-        return nullptr;
-    // A file given back after its give-back failed has the change time of that rename.
-    const auto same = [&it](const FileState& was, const FileState& is) {
-        return it->hidden ? was == is && was.inode == is.inode : was.isSameAs(is);
-    };
-    if (same(it->state, now) && same(it->data, data))
-        return &it.value();
-    // Another file under its name: the one that waited for its move is not there to be moved.
-    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
-        emit gone(name);
-    _waiting.erase(it);
-    return nullptr;
-}
-
-bool Qv_Tarvik_HotfolderWorker::waits(const QString& name, const FileState& now, const FileState& data)
-{
-    const Waiting* w = waitingFor(name, now, data);
-    if (!w)
-        return false;
-    switch (w->cause) {
-    case Waiting::Cause::Incomplete:
-        // Held for the rest of its data: taken again once it waited long enough.
-        return _clock() - w->since < cIncompleteHoldMs;
-    case Waiting::Cause::NoRoom:
-        return !w->roomMade;
-    case Waiting::Cause::Stuck: {
-        // Left untouched until its folder can plausibly take it: a try takes it out of its name
-        // for a moment and, onto another file system, copies it whole.
-        Waiting& stuck = *_waiting.find(name);
-        const Qv_Tarvik_HotfolderFolder& target = stuckTarget(stuck);
-        return !stuck.retry.tryNow(
-            _clock(), [&] { return _looks.canTake(target, *_input, {stuck.state.size, stuck.data.size}, _clock()); });
-    }
-    }
-    return true;
-}
-
-void Qv_Tarvik_HotfolderWorker::forgetGone(const QVector<Qv_Tarvik_HotfolderFolder::Entry>& files)
-{
-    if (_waiting.isEmpty())
-        return;
-    QSet<QString> present;
-    present.reserve(files.size());
-    for (const auto& e : files)
-        present.insert(e.name);
-    // A file that lies hidden, its give-back failed, is still there.
-    for (auto it = _waiting.begin(); it != _waiting.end();) {
-        if (present.contains(it.key()) || it->hidden) {
-            ++it;
-            continue;
-        }
-        if (it->cause == Waiting::Cause::Stuck)
-            emit gone(it.key());
-        it = _waiting.erase(it);
-    }
+    _moves.roomMade();
 }
 
 bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files,
@@ -409,7 +341,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
     reportUndecodableNames(undecodable);
     // A folder emptied has lost what waited there as well.
     if (listed && first.isEmpty())
-        forgetGone(first);
+        _moves.forgetGone(first);
     if (!listed || first.isEmpty())
         return;
     QHash<QString, FileState> states;
@@ -418,7 +350,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
         states.insert(e.name, e.state);
     if (!pause(cSettleMs) || !listInput(&second, nullptr))
         return;
-    forgetGone(second);
+    _moves.forgetGone(second);
     queueSettled(states, second);
 }
 
@@ -443,7 +375,7 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         // failed, until its folder can take it or it changes. Asked of the file as the look at
         // the folder found it, which costs a thousand waiting files nothing more: one changed
         // since is seen by the next look.
-        if (waits(e.name, e.state, settled.data.state))
+        if (_moves.waits(e.name, e.state, settled.data.state))
             continue;
         // Checked again as it is handed out: changed, gone or replaced since, it waits for the
         // next look at the folder; so does a header whose data file changed.
@@ -458,39 +390,11 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
     return QString();
 }
 
-Qv_Tarvik_HotfolderWorker::FileState Qv_Tarvik_HotfolderWorker::stateOfOpen(int fd)
-{
-    FileState state;
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0)
-        state = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino),
-                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    return state;
-}
-
 bool Qv_Tarvik_HotfolderWorker::failChanged()
 {
     _reason = tr("The file changed while it was converted: it is taken again once it has settled.");
     _noRoom = false;
     return false;
-}
-
-QStringList Qv_Tarvik_HotfolderWorker::freeNamesTogether(const Qv_Tarvik_HotfolderFolder& target,
-                                                         const QStringList& names)
-{
-    const QString folder = target.handlePath() + QLatin1Char('/');
-    for (int i = 0; i < Files::cNameCandidates; ++i) {
-        QStringList candidates;
-        for (const QString& name : names)
-            candidates << Files::candidate(folder + name, i);
-        if (std::none_of(candidates.begin(), candidates.end(),
-                         [](const QString& c) { return Files::isTaken(c); })) {
-            for (QString& c : candidates)
-                c = QFileInfo(c).fileName();
-            return candidates;
-        }
-    }
-    return names;
 }
 
 quint64 Qv_Tarvik_HotfolderWorker::dataBytesNeeded(const QString& headerPath)

@@ -1,0 +1,441 @@
+#include "app/batch/Qv_Tarvik_HotfolderMoves.h"
+
+#include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A source leaves the input folder once it was converted or refused, to the done or the error
+// folder. The move takes its name into a private folder first and gives it back when it cannot
+// go on: those renames change the file's change time, which is how a writer's change is told,
+// so the move reports its own (MoveHooks::ownChange) to the one judgement of whether the file
+// still holds the version converted (Qv_Tarvik_HotfolderVersions).
+
+namespace Files = Qv_Tarvik_HotfolderFiles;
+
+Qv_Tarvik_HotfolderMoves::Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>& input,
+                                                   const std::unique_ptr<Folder>& done,
+                                                   const std::unique_ptr<Folder>& error,
+                                                   Qv_Tarvik_HotfolderVersions& versions,
+                                                   const std::function<qint64()>& clock, const QString& pairNotePath,
+                                                   Reports reports)
+    : _input(input),
+      _done(done),
+      _error(error),
+      _versions(versions),
+      _clock(clock),
+      _pairNotePath(pairNotePath),
+      _reports(std::move(reports))
+{
+}
+
+Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QString& name, const QString& path, int fd,
+                                                                    const Folder& target, const QString& to,
+                                                                    QString* why, QString* placed, bool* nameTaken,
+                                                                    int* placedFile)
+{
+    if (placedFile)
+        *placedFile = -1;
+    why->clear();
+    // Another file took the name since it was read: it stays, to be taken on its own; a file
+    // taken away by the user is no news.
+    if (!Files::isSameFile(path, fd)) {
+        if (Files::isTaken(path))
+            *why = Files::replacedReason();
+        return MoveEnd::Gone;
+    }
+    Files::MoveHooks hooks;
+    if (_beforeMove)
+        hooks.beforeTaking = [this, &name] { _beforeMove(name); };
+    if (_afterTaking)
+        hooks.afterTaking = [this, &name] { _afterTaking(name); };
+    hooks.unchanged = [this, fd] { return _versions.unchanged(fd); };
+    if (nameTaken) {
+        *nameTaken = false;
+        hooks.nameTaken = [nameTaken] { *nameTaken = true; };
+    }
+    hooks.notGivenBack = [this](const QString& lies) {
+        _notGivenBack = true;
+        _hiddenAt = _input->path() + QLatin1Char('/') + lies;
+        ++_hiddenFiles;
+    };
+    hooks.ownChange = _versions.ownChangeOf(fd);
+    hooks.copied = _versions.copiedOf(fd);
+    if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
+                        placed, placedFile))
+        return MoveEnd::Moved;
+    // Changed as it was moved: it stays, to be taken again once it has settled (across file
+    // systems, written to just before its removal, it was written back under its name).
+    if (!_versions.unchanged(fd)) {
+        why->clear();
+        return MoveEnd::Changed;
+    }
+    // Not even given its name back, it lies hidden in its private folder, still the file taken.
+    if (!_notGivenBack && !Files::isSameFile(path, fd))
+        return MoveEnd::Gone;
+    return MoveEnd::Failed;
+}
+
+void Qv_Tarvik_HotfolderMoves::moveTaken(const Taking& t, const Folder& target, const QString& result)
+{
+    moveTakenTo(t, target, result, false);
+}
+
+void Qv_Tarvik_HotfolderMoves::moveTakenTo(const Taking& t, const Folder& target, const QString& result, bool again)
+{
+    _notGivenBack = false;
+    if (t.dataFd < 0)
+        moveAlone(t, target, result, again);
+    else
+        movePair(t, target, result, again);
+}
+
+QString Qv_Tarvik_HotfolderMoves::notMoved(const Folder& target, const QString& why)
+{
+    return tr("The file could not be moved to '%1': %2").arg(target.path(), why);
+}
+
+QString Qv_Tarvik_HotfolderMoves::stuckNext(const Folder& target, const QString& result) const
+{
+    const QString where =
+        _notGivenBack
+            ? tr("it could not be given its name back in the input folder either and lies hidden at '%1'; it "
+                 "is given back as soon as the folder lets it, and moved once '%2' takes it")
+                  .arg(_hiddenAt, target.path())
+            : tr("it stays in the input folder and is moved once '%1' takes it").arg(target.path());
+    return result.isEmpty() ? where + QLatin1Char('.') : tr("%1; its result is '%2'.").arg(where, result);
+}
+
+Qv_Tarvik_HotfolderMoves::FileState Qv_Tarvik_HotfolderMoves::takenState(int fd) const
+{
+    FileState state = stateOfOpen(fd);
+    if (const auto* k = _versions.find(fd))
+        state = {k->size, k->modified, state.inode, k->changed};
+    return state;
+}
+
+void Qv_Tarvik_HotfolderMoves::waitStuck(const Taking& t, const Folder& target, const QString& result)
+{
+    // Waits, reported once, its move tried again, until it (or its data file) changes.
+    Waiting w(Waiting::Cause::Stuck, takenState(t.fd), t.dataFd >= 0 ? takenState(t.dataFd) : FileState(), _clock(),
+              false);
+    w.refused = &target != _done.get();
+    w.result = result;
+    w.hidden = _notGivenBack;
+    _waiting.insert(t.name, w);
+}
+
+void Qv_Tarvik_HotfolderMoves::failed(const Taking& t, const Folder& target, const QString& result, bool again,
+                                      const QString& said)
+{
+    waitStuck(t, target, result);
+    if (again)
+        return;
+    _reports.error(t.name, said);
+    _reports.stuck(t.name);
+}
+
+void Qv_Tarvik_HotfolderMoves::tellMoved(const Taking& t, bool again)
+{
+    if (!again)
+        return;
+    // Its wait is over: the name no longer stands for a file to be moved.
+    _waiting.remove(t.name);
+    _reports.moved(t.name);
+}
+
+void Qv_Tarvik_HotfolderMoves::moveAlone(const Taking& t, const Folder& target, const QString& result, bool again)
+{
+    QString why;
+    switch (moveOut(t.name, t.path, t.fd, target, QString(), &why)) {
+    case MoveEnd::Moved:
+        tellMoved(t, again);
+        break;
+    case MoveEnd::Gone:
+        if (!why.isEmpty())
+            _reports.error(t.name, notMoved(target, why));
+        break;
+    case MoveEnd::Changed:
+        _reports.held(t.name, tr("it changed while it was converted", "Why a hot folder's file waits"));
+        break;
+    case MoveEnd::Failed:
+        failed(t, target, result, again, notMoved(target, why) + QStringLiteral("; ") + stuckNext(target, result));
+        break;
+    }
+}
+
+Qv_Tarvik_HotfolderPairNote Qv_Tarvik_HotfolderMoves::pairNote(const Taking& t, const Folder& target) const
+{
+    Qv_Tarvik_HotfolderPairNote note;
+    note.header = t.name;
+    note.data = t.dataName;
+    note.toError = &target == _error.get();
+    const FileState headerState = stateOfOpen(t.fd), dataState = stateOfOpen(t.dataFd);
+    note.headerSize = headerState.size;
+    note.headerModified = headerState.modified;
+    note.headerInode = headerState.inode;
+    note.headerChanged = headerState.changed;
+    note.headerDigest = Qv_Tarvik_HotfolderPairNote::digestOf(t.fd);
+    note.dataSize = dataState.size;
+    note.dataModified = dataState.modified;
+    return note;
+}
+
+void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, const QString& result, bool again)
+{
+    // A header and its data file go together, under one free name: the data file first, so that
+    // a header never leaves without it. A note of the move lets a start after a kill between the
+    // two finish it.
+    const auto unnoted = qScopeGuard([this] { Qv_Tarvik_HotfolderPairNote::remove(_pairNotePath); });
+    Qv_Tarvik_HotfolderPairNote note = pairNote(t, target);
+    PairMove m;
+    const auto closed = qScopeGuard([&m] {
+        if (m.placedFd >= 0)
+            ::close(m.placedFd);
+    });
+    if (!movePairOut(t, target, note, m))
+        return;
+    switch (m.data) {
+    case MoveEnd::Moved:
+        break;
+    case MoveEnd::Gone:
+        // What was converted has left the input folder all the same: the header follows, and a
+        // file put under the data file's name stays, to be taken on its own.
+        if (!m.dataWhy.isEmpty())
+            _reports.error(t.dataName, notMoved(target, m.dataWhy));
+        break;
+    case MoveEnd::Changed:
+        _reports.held(t.name, tr("its data file '%1' changed while it was converted", "Why a hot folder's file waits")
+                                  .arg(t.dataName));
+        return;
+    case MoveEnd::Failed:
+        failed(t, target, result, again,
+               result.isEmpty()
+                   ? tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them.")
+                         .arg(t.dataName, target.path(), m.dataWhy)
+                   : tr("The file and its data file '%1' could not be moved to '%2': %3; both stay in the input "
+                        "folder and are moved once that folder takes them; their result is '%4'.")
+                         .arg(t.dataName, target.path(), m.dataWhy, result));
+        return;
+    }
+    if (m.header == MoveEnd::Moved || m.header == MoveEnd::Gone) {
+        if (!m.why.isEmpty())
+            _reports.error(t.name, notMoved(target, m.why));
+        else
+            tellMoved(t, again);
+        return;
+    }
+    // The header stays: its data file comes back beside it, under its own name, as it left.
+    if (m.data == MoveEnd::Moved)
+        giveDataBack(t, target, m);
+    if (m.header == MoveEnd::Changed) {
+        _reports.held(t.name, tr("it changed while it was converted", "Why a hot folder's file waits"));
+        return;
+    }
+    failed(t, target, result, again, notMoved(target, m.why) + QStringLiteral("; ") + stuckNext(target, result));
+}
+
+bool Qv_Tarvik_HotfolderMoves::movePairOut(const Taking& t, const Folder& target, Qv_Tarvik_HotfolderPairNote& note,
+                                           PairMove& m)
+{
+    bool taken = true;
+    for (int tries = 0; taken && tries < cPairNameTries; ++tries) {
+        const QStringList to = freeNamesTogether(target, {t.name, t.dataName});
+        note.headerTo = to.at(0);
+        note.dataTo = to.at(1);
+        note.write(_pairNotePath);
+        if (m.placedFd >= 0)
+            ::close(m.placedFd);
+        m.data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &m.dataWhy, &m.placed, &taken,
+                         &m.placedFd);
+        if (taken || m.data == MoveEnd::Changed || m.data == MoveEnd::Failed)
+            continue;
+        // Its name is the data file's only where the data file went there.
+        m.header = moveOut(t.name, t.path, t.fd, target, to.at(0), &m.why, nullptr,
+                           m.data == MoveEnd::Moved ? &taken : nullptr);
+        if (!taken)
+            break;
+        // Another writer took the header's name: the data file comes back, and both try again.
+        const Back back = giveDataBack(t, target, m);
+        if (back == Back::Failed)
+            return false;
+        if (back == Back::Copy) {
+            _reports.held(t.name, tr("another file took its name in '%1' as it was moved there: it is converted "
+                                     "again with its data file",
+                                     "Why a hot folder's file waits")
+                                      .arg(target.path()));
+            return false;
+        }
+        m.data = MoveEnd::Failed;
+        m.dataWhy = m.why;
+    }
+    return true;
+}
+
+Qv_Tarvik_HotfolderMoves::Back Qv_Tarvik_HotfolderMoves::giveDataBack(const Taking& t, const Folder& target,
+                                                                      const PairMove& m)
+{
+    // Across file systems, what comes back is the data file's copy, a file the pair was not
+    // converted from: both are then taken again.
+    QString back;
+    Files::MoveHooks own;
+    struct stat placedState, dataNow;
+    const bool itself = ::fstat(m.placedFd, &placedState) == 0 && ::fstat(t.dataFd, &dataNow) == 0 &&
+                        placedState.st_dev == dataNow.st_dev && placedState.st_ino == dataNow.st_ino;
+    if (itself)
+        own.ownChange = _versions.ownChangeOf(t.dataFd);
+    if (m.placedFd >= 0 && Files::moveFile(m.placed, m.placedFd, t.dataPath, &back, own))
+        return itself ? Back::Itself : Back::Copy;
+    _reports.error(t.dataName, tr("The data file could not be given back to the input folder beside its header, "
+                                  "which stays there: %1; it is at '%2'.")
+                                   .arg(back, target.path() + QLatin1Char('/') + QFileInfo(m.placed).fileName()));
+    return Back::Failed;
+}
+
+void Qv_Tarvik_HotfolderMoves::moveStuck(const Taking& t, const Waiting& w)
+{
+    // Not converted again: its result is in place, and the file is as it was then.
+    const Folder& target = stuckTarget(w);
+    const QString result = w.result;
+    // Failed again, it gets a new record: the pace of its tries goes on from this one's.
+    Qv_Tarvik_HotfolderRetry retry = w.retry;
+    moveTakenTo(t, target, result, true);
+    const auto again = _waiting.find(t.name);
+    if (again != _waiting.end() && again->cause == Waiting::Cause::Stuck) {
+        retry.failed(_clock());
+        again->retry = retry;
+    }
+}
+
+const Qv_Tarvik_HotfolderMoves::Folder& Qv_Tarvik_HotfolderMoves::stuckTarget(const Waiting& w) const
+{
+    return w.refused && _error ? *_error : *_done;
+}
+
+void Qv_Tarvik_HotfolderMoves::retryGiveBack()
+{
+    // Only while the input folder lets names in; a give-back that fails all the same is tried
+    // ever less often.
+    if (_hiddenFiles <= 0 ||
+        !_giveBack.tryNow(_clock(), [this] { return _looks.canTake(*_input, *_input, {}, _clock()); }))
+        return;
+    _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken());
+    if (_hiddenFiles > 0)
+        _giveBack.failed(_clock());
+    else
+        _giveBack = Qv_Tarvik_HotfolderRetry();
+}
+
+const Qv_Tarvik_HotfolderMoves::Waiting* Qv_Tarvik_HotfolderMoves::waitingFor(const QString& name,
+                                                                              const FileState& now,
+                                                                              const FileState& data)
+{
+    const auto it = _waiting.find(name);
+    if (it == _waiting.end())
+        return nullptr;
+    // A file given back after its give-back failed has the change time of that rename.
+    const auto same = [&it](const FileState& was, const FileState& is) {
+        return it->hidden ? was == is && was.inode == is.inode : was.isSameAs(is);
+    };
+    if (same(it->state, now) && same(it->data, data))
+        return &it.value();
+    // Another file under its name: the one that waited for its move is not there to be moved.
+    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
+        _reports.gone(name);
+    _waiting.erase(it);
+    return nullptr;
+}
+
+bool Qv_Tarvik_HotfolderMoves::waits(const QString& name, const FileState& now, const FileState& data)
+{
+    const Waiting* w = waitingFor(name, now, data);
+    if (!w)
+        return false;
+    switch (w->cause) {
+    case Waiting::Cause::Incomplete:
+        // Held for the rest of its data: taken again once it waited long enough.
+        return _clock() - w->since < Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+    case Waiting::Cause::NoRoom:
+        return !w->roomMade;
+    case Waiting::Cause::Stuck: {
+        // Left untouched until its folder can plausibly take it: a try takes it out of its name
+        // for a moment and, onto another file system, copies it whole.
+        Waiting& stuck = *_waiting.find(name);
+        const Folder& target = stuckTarget(stuck);
+        return !stuck.retry.tryNow(
+            _clock(), [&] { return _looks.canTake(target, *_input, {stuck.state.size, stuck.data.size}, _clock()); });
+    }
+    }
+    return true;
+}
+
+void Qv_Tarvik_HotfolderMoves::forgetGone(const QVector<Folder::Entry>& files)
+{
+    if (_waiting.isEmpty())
+        return;
+    QSet<QString> present;
+    present.reserve(files.size());
+    for (const auto& e : files)
+        present.insert(e.name);
+    // A file that lies hidden, its give-back failed, is still there.
+    for (auto it = _waiting.begin(); it != _waiting.end();) {
+        if (present.contains(it.key()) || it->hidden) {
+            ++it;
+            continue;
+        }
+        if (it->cause == Waiting::Cause::Stuck)
+            _reports.gone(it.key());
+        it = _waiting.erase(it);
+    }
+}
+
+bool Qv_Tarvik_HotfolderMoves::waitsForRoom() const
+{
+    bool waiting = false;
+    for (const Waiting& w : qAsConst(_waiting))
+        waiting = waiting || (w.cause == Waiting::Cause::NoRoom && !w.roomMade);
+    return waiting;
+}
+
+void Qv_Tarvik_HotfolderMoves::roomMade()
+{
+    for (Waiting& w : _waiting)
+        if (w.cause == Waiting::Cause::NoRoom)
+            w.roomMade = true;
+}
+
+Qv_Tarvik_HotfolderMoves::FileState Qv_Tarvik_HotfolderMoves::stateOfOpen(int fd)
+{
+    FileState state;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0)
+        state = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino),
+                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return state;
+}
+
+QStringList Qv_Tarvik_HotfolderMoves::freeNamesTogether(const Folder& target, const QStringList& names)
+{
+    const QString folder = target.handlePath() + QLatin1Char('/');
+    for (int i = 0; i < Files::cNameCandidates; ++i) {
+        QStringList candidates;
+        for (const QString& name : names)
+            candidates << Files::candidate(folder + name, i);
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [](const QString& c) { return Files::isTaken(c); })) {
+            for (QString& c : candidates)
+                c = QFileInfo(c).fileName();
+            return candidates;
+        }
+    }
+    return names;
+}
