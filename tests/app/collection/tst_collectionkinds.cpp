@@ -203,12 +203,15 @@ QStringList shownFiles(const Qv_Tarvik_CollectionWindow& window)
     return names;
 }
 
-// Waits until no tab loads any more (a refused tab goes as it is refused).
+// Waits until no tab loads any more and none holds a loaded image that waits for a file chosen
+// before it (a refused tab goes as it is refused). On a busy machine a picture can end its load
+// before the file that decides the collection's kind; until that one is read, it is not shown.
 void settle(const Qv_Tarvik_CollectionWindow& window)
 {
     auto settled = [&window] {
         for (int i = 0; i < window.tabWidget()->count(); ++i)
-            if (window.imageTab(i)->isLoading() || window.imageTab(i)->isRefused())
+            if (window.imageTab(i)->isLoading() || window.imageTab(i)->isRefused() ||
+                window.imageTab(i)->hasWaitingImage())
                 return false;
         return true;
     };
