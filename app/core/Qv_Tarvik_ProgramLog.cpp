@@ -135,7 +135,9 @@ int openRotated(int folder, const QByteArray& name, Failure* failure)
         failure->error = errno;
         return -1;
     }
-    const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_CREAT | O_EXCL);
+    // Not blocking: a FIFO put in the checked file's place meanwhile would hold the start for good;
+    // on a regular file it changes nothing.
+    const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_CREAT | O_EXCL);
     const int fd = ::openat(folder, name.constData(), flags, 0666);
     if (fd < 0) {
         failure->why = Failure::Why::Open;
