@@ -120,8 +120,11 @@ void Qv_Tarvik_HotfolderWorker::finishSplitPair()
     // target as it left, the user's own, and no longer in the input folder: else the move was
     // finished, or cut before the data file left (given back by putBackTaken()), or the data
     // file is not the one that left.
-    struct stat data;
-    if (headerFd.fd < 0 || Files::isTaken(_input->handlePath() + QLatin1Char('/') + note.data) || dataFd.fd < 0 ||
+    // A header of another inode under its name is not the one that left with it: its data file
+    // stays where it is rather than come back beside a stranger's file.
+    struct stat data, header;
+    if (headerFd.fd < 0 || ::fstat(headerFd.fd, &header) != 0 || quint64(header.st_ino) != note.headerInode ||
+        Files::isTaken(_input->handlePath() + QLatin1Char('/') + note.data) || dataFd.fd < 0 ||
         ::fstat(dataFd.fd, &data) != 0 || qint64(data.st_size) != note.dataSize ||
         qint64(data.st_mtim.tv_sec) * 1000000000 + data.st_mtim.tv_nsec != note.dataModified ||
         data.st_uid != ::geteuid())
