@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -30,4 +31,21 @@ QByteArray FileDigest::of(int fd, std::uint64_t mostBytes)
         hash.addData(buffer.data(), int(n));
     }
     return at == st.st_size ? hash.result() : QByteArray();
+}
+
+bool FileDigest::sameBytes(int a, int b)
+{
+    struct stat sa, sb;
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (off_t at = 0; at < sa.st_size;) {
+        const ssize_t n = ::pread(a, x.data(), x.size(), at);
+        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n ||
+            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
 }

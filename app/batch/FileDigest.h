@@ -12,4 +12,8 @@ namespace FileDigest {
 // one version).
 QByteArray of(int fd, std::uint64_t mostBytes = UINT64_MAX);
 
+// The regular files open as a and b hold the same bytes, read through the descriptors: where a
+// copy stands beside its source, comparing the two costs less than a digest of either.
+bool sameBytes(int a, int b);
+
 } // namespace FileDigest

@@ -1,4 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+
+#include "app/batch/FileDigest.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include "colour/maths/files/FileReplacement.h"
@@ -497,24 +499,6 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     return error;
 }
 
-// The bytes of the two files open as a and b are the same.
-bool sameBytes(int a, int b)
-{
-    struct stat sa, sb;
-    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
-        sa.st_size != sb.st_size)
-        return false;
-    std::vector<char> x(1 << 20), y(1 << 20);
-    for (off_t at = 0; at < sa.st_size;) {
-        const ssize_t n = ::pread(a, x.data(), x.size(), at);
-        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n ||
-            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
-            return false;
-        at += n;
-    }
-    return true;
-}
-
 // What a private folder's note (cPlacingNote) says of the copy put in place.
 struct Placing
 {
@@ -579,7 +563,7 @@ bool placedWhole(int own, const std::string& name, const Placing& placing, uid_t
     struct stat st;
     return file.fd >= 0 && copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && S_ISREG(st.st_mode) &&
            std::uint64_t(st.st_dev) == placing.device && std::uint64_t(st.st_ino) == placing.inode &&
-           st.st_uid == user && sameBytes(file.fd, copy.fd);
+           st.st_uid == user && FileDigest::sameBytes(file.fd, copy.fd);
 }
 
 } // namespace
