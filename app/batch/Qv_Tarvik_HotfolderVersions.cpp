@@ -91,7 +91,8 @@ public:
     bool heardNoWrite()
     {
         hear();
-        return m_watch >= 0 && (m_heard & IN_MODIFY) == 0;
+        // Events dropped for a full queue may have been writes.
+        return m_watch >= 0 && (m_heard & (IN_MODIFY | IN_Q_OVERFLOW)) == 0;
     }
 
 private:
@@ -134,25 +135,6 @@ FileNow fileNow(int fd)
 bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& now)
 {
     return now.read && now.size == v.size && now.modified == v.modified;
-}
-
-// The files open as a and b hold the same bytes; both are read to their ends.
-bool sameBytes(int a, int b)
-{
-    std::vector<char> x(1 << 20), y(1 << 20);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(a, x.data(), x.size(), at);
-        if (n < 0)
-            return false;
-        // As many, or the end of both.
-        if (::pread(b, y.data(), n == 0 ? 1 : std::size_t(n), at) != n)
-            return false;
-        if (n == 0)
-            return true;
-        if (std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
-            return false;
-        at += n;
-    }
 }
 
 } // namespace
@@ -212,7 +194,7 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
         return false;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
     // less than a digest of either.
-    const bool same = v.copy ? sameBytes(v.fd, *v.copy) : FileDigest::of(v.fd) == v.digest;
+    const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy) : FileDigest::of(v.fd) == v.digest;
     const FileNow after = fileNow(v.fd);
     // Another version stays another: it is not read again at each question.
     if (!same && after.changed == before.changed)
