@@ -164,6 +164,10 @@ void Qv_Tarvik_HotfolderMoves::moveAlone(const Taking& t, const Folder& target, 
             _reports.error(t.name, notMoved(target, why));
         break;
     case MoveEnd::Changed:
+        // Another version now, taken again as a new file: a retry's record of the one before
+        // (its inode, where the version was written back across disks) would call it gone.
+        if (again)
+            _waiting.remove(t.name);
         _reports.held(t.name, tr("it changed while it was converted", "Why a hot folder's file waits"));
         break;
     case MoveEnd::Failed:
@@ -213,6 +217,8 @@ void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, c
             _reports.error(t.dataName, notMoved(target, m.dataWhy));
         break;
     case MoveEnd::Changed:
+        if (again)
+            _waiting.remove(t.name);
         _reports.held(t.name, tr("its data file '%1' changed while it was converted", "Why a hot folder's file waits")
                                   .arg(t.dataName));
         return;
@@ -238,6 +244,8 @@ void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, c
     if (m.data == MoveEnd::Moved)
         giveDataBack(t, target, m);
     if (m.header == MoveEnd::Changed) {
+        if (again)
+            _waiting.remove(t.name);
         _reports.held(t.name, tr("it changed while it was converted", "Why a hot folder's file waits"));
         return;
     }
