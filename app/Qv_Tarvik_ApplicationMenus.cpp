@@ -22,6 +22,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QAction* addEntry(QMenu* menu, const QString& text, const QString& shortcut)
@@ -206,12 +208,13 @@ void Qv_Tarvik_Application::catchActionOpen()
     const QList<Qv_Tarvik_ImageParameter> parameters = xml.imageParameterList();
     const QList<QList<QPointF> > points = xml.fixedDensiPtsList();
     const int index = xml.imageIndex();
-    QStringList unread = xml.unreadFields();
+    int dropped = 0;
+    QStringList unread = xml.unreadFields(&dropped);
     applyCollection(win, wantSync, parameter, paths, parameters, points, index);
     // A screenful at most: a file edited wholesale would give a box taller than the screen.
     const int shownLines = 25;
-    if (unread.size() > shownLines) {
-        const int more = unread.size() - shownLines;
+    if (unread.size() > shownLines || dropped > 0) {
+        const int more = std::max(0, unread.size() - shownLines) + dropped;
         unread = unread.mid(0, shownLines);
         unread << tr("further fields not taken as written: %1", "Error message dialog text").arg(more);
     }

@@ -165,8 +165,11 @@ bool Qv_Tarvik_CollectionXml::wantSyncParameter()
     return collectionWantSyncParameter();
 }
 
-QStringList Qv_Tarvik_CollectionXml::unreadFields()
+QStringList Qv_Tarvik_CollectionXml::unreadFields(int* more)
 {
+    const int dropped = takeDroppedFieldProblems();
+    if (more)
+        *more = dropped;
     QStringList lines;
     const QString records = cGroup + QStringLiteral("/imageParameterList/");
     const QList<FieldProblem> problems = takeFieldProblems();

@@ -41,8 +41,9 @@ public:
     bool wantSyncParameter();
     // Each field the readers called so far did not take as written (see FieldProblem), one line
     // naming the image (by its place in the list) or the collection, in words for the user.
-    // The lines are taken: a second call gives only what was read since.
-    QStringList unreadFields();
+    // The lines are taken: a second call gives only what was read since. Past the first
+    // kMaxFieldProblems, only their number is kept, in *more.
+    QStringList unreadFields(int* more = nullptr);
 
     // Replaces the whole content of the file with this collection and writes it at once
     // (atomically: a failed write leaves the old file whole). False when it could not be

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,6 +190,13 @@ void Qv_Tarvik_Xml::noteFieldProblem(const QString& text)
     // Bounded: a store read again and again (the application settings) keeps only the first.
     if (fieldProblems.size() < kMaxFieldProblems)
         fieldProblems.append(FieldProblem{settings->group(), text});
+    else
+        ++droppedFieldProblems;
+}
+
+int Qv_Tarvik_Xml::takeDroppedFieldProblems()
+{
+    return std::exchange(droppedFieldProblems, 0);
 }
 
 QList<Qv_Tarvik_Xml::FieldProblem> Qv_Tarvik_Xml::takeFieldProblems()

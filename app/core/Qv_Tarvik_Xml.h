@@ -77,6 +77,8 @@ public:
     };
     // The problems noted since the last call, the first kMaxFieldProblems of them.
     QList<FieldProblem> takeFieldProblems();
+    // How many problems were noted past those kMaxFieldProblems since the last call; taken too.
+    int takeDroppedFieldProblems();
     static constexpr int kMaxFieldProblems = 200;
 
 protected:
@@ -111,4 +113,5 @@ protected:
 private:
     QSettings* settings;
     QList<FieldProblem> fieldProblems;
+    int droppedFieldProblems = 0;
 };

@@ -43,6 +43,7 @@ private slots:
     void readersOfHandMadeFiles();
     void fieldsNotTakenAsWrittenAreNamed_data();
     void fieldsNotTakenAsWrittenAreNamed();
+    void fieldsBeyondTheNamedAreCounted();
     void claimedSizesAreBoundByTheFile_data();
     void claimedSizesAreBoundByTheFile();
     void heldArraysWithOneHugeIndex_data();
@@ -330,6 +331,42 @@ void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed()
     // A profile that is not there today is kept: the next save keeps it.
     if (named.join('|').contains("gone.icc"))
         QCOMPARE(records.at(0).outputProfilePath(), QStringLiteral("/nowhere/gone.icc"));
+}
+
+// A file edited wholesale names the first fields not taken as written and counts the rest, so
+// that the message's count of further fields is the file's.
+void TestCollectionFile::fieldsBeyondTheNamedAreCounted()
+{
+    const QString path = dir.filePath(QStringLiteral("edited-wholesale.xml"));
+    const int images = Qv_Tarvik_Xml::kMaxFieldProblems + 30;
+    P record;
+    record.setWorkProfilePath(QString());
+    record.setOutputProfilePath(QString());
+    QStringList paths;
+    QList<P> records;
+    QList<QList<QPointF> > points;
+    for (int i = 0; i < images; ++i) {
+        paths << QStringLiteral("/p/%1.tif").arg(i);
+        records << record;
+        points << QList<QPointF>();
+    }
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, paths, records, record, points, true));
+    QMap<QString, QString> e = elements(path);
+    for (int i = 1; i <= images; ++i) {
+        const QString key = QStringLiteral("collection/imageParameterList/arrayElement_%1/outputRenderIntent").arg(i);
+        QVERIFY2(e.contains(key), qPrintable(key));
+        e[key] = QStringLiteral("99");
+    }
+    QVERIFY(writeText(path, xmlOf(e)));
+    Qv_Tarvik_CollectionXml xml(path);
+    QVERIFY(xml.failure().isEmpty());
+    QCOMPARE(xml.imageParameterList().size(), images);
+    int more = -1;
+    const QStringList unread = xml.unreadFields(&more);
+    QCOMPARE(unread.size(), Qv_Tarvik_Xml::kMaxFieldProblems);
+    QCOMPARE(unread.size() + more, images);
+    xml.unreadFields(&more);
+    QCOMPARE(more, 0);
 }
 
 void TestCollectionFile::claimedSizesAreBoundByTheFile_data()
