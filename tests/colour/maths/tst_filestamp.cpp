@@ -1,5 +1,4 @@
 #include "colour/maths/files/FileStamp.h"
-#include "tests/support/LaterChangeTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +15,9 @@
 class TestFileStamp : public QObject
 {
     Q_OBJECT
+
+    // Longer than any kernel's tick of the clock file times are taken from (4 ms at 250 Hz).
+    static constexpr long long cClockTickNs = 20'000'000;
 
     static bool write(const QString& path, const QByteArray& bytes, int flags = O_TRUNC)
     {
@@ -67,9 +69,13 @@ private slots:
         if (change == QLatin1String("in place")) {
             struct stat before;
             QVERIFY(::stat(name.constData(), &before) == 0);
-            // A rewrite that comes after the reading lands in a later tick of the kernel's clock,
-            // as one two seconds later would; within the same tick nothing could tell it apart.
-            QVERIFY2(waitForLaterChangeTime(dir.path(), before.st_ctim), "the clock showed no later change time");
+            // The rewrite comes two seconds after the reading, so its change time lies in a later
+            // tick of the kernel's coarse clock than the version read. Here it follows at once,
+            // and on a kernel whose file times tick every few milliseconds both would share one
+            // change time: the version read is noted as changed a tick earlier instead, which
+            // is what two seconds between them give on any kernel.
+            taken.changedNs -= cClockTickNs;
+            taken.takenNs -= cClockTickNs;
             QVERIFY(write(path, "other version", 0));
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
