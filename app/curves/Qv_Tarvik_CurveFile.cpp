@@ -22,10 +22,27 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Fixed point with two decimals in a field of five, always with a decimal point.
+// Fixed point in a field of five, always with a decimal point and at least two decimals, and
+// with as many more as the value needs to be read back as the same float: points closer than a
+// hundredth apart stay apart, and a curve reads back as it was written. Values of two decimals
+// are written as files always had them ("128.00").
 QByteArray number(float value)
 {
-    return QString::asprintf("%5.2f", double(value)).toLatin1();
+    // The longest fixed form of a float (3.4e38 written out, with sign) takes 40 characters.
+    char digits[64];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    QByteArray out(digits, written.ec == std::errc() ? int(written.ptr - digits) : 0);
+    if (std::isfinite(value)) {
+        const int point = out.indexOf('.');
+        if (point < 0)
+            out += ".00";
+        else if (out.size() - point - 1 < 2)
+            out += QByteArray(2 - (out.size() - point - 1), '0');
+    }
+    if (out.size() < 5)
+        out.prepend(QByteArray(5 - out.size(), ' '));
+    return out;
 }
 
 // A small reader in the manner of sscanf over a part of a text: numbers skip leading white space,
@@ -120,6 +137,34 @@ QString shown(double value)
 
 enum class Record { Absent, Read, Refused };
 
+// Where the record named `name` lies: from just after its '(' up to its ';' (or the end of the
+// text). Records follow the header line, each ended by ';', with the name before its '(' after
+// any white space; a name is compared whole, so that a record of "XRGB" is none of "RGB".
+// Absent, Read (found once) or Refused (found more than once: which one was meant cannot be told).
+Record findRecord(const QByteArray& text, const QByteArray& name, const char** begin, const char** end)
+{
+    const char* const textEnd = text.constData() + text.size();
+    const char* at = find(text.constData(), textEnd, '\n');
+    Record found = Record::Absent;
+    while (at < textEnd) {
+        const char* const recordEnd = find(at, textEnd, ';');
+        const char* first = at;
+        while (first < recordEnd && isSpace(*first))
+            ++first;
+        const char* const open = find(first, recordEnd, '(');
+        if (open < recordEnd && open - first == name.size() &&
+            std::memcmp(first, name.constData(), std::size_t(name.size())) == 0) {
+            if (found == Record::Read)
+                return Record::Refused;
+            found = Record::Read;
+            *begin = open + 1;
+            *end = recordEnd;
+        }
+        at = recordEnd < textEnd ? recordEnd + 1 : textEnd;
+    }
+    return found;
+}
+
 // Reads the record of `spline`'s curve into *read (a copy of spline with the record's bounds
 // and points). The record is used as written or not at all: four bounds, a count and exactly
 // that many points, at least two, in order of strictly increasing x, every one within the
@@ -128,18 +173,22 @@ enum class Record { Absent, Read, Refused };
 Record parseRecord(const QByteArray& text, const aaAaa::aaSpline& spline, aaAaa::aaSpline* read, QString* why)
 {
     const QString name = QString::fromLatin1(spline.name.c_str());
-    const QByteArray key = QByteArray(spline.name.c_str()) + '(';
-    const int keyAt = text.indexOf(key);
-    if (keyAt < 0)
-        return Record::Absent;
-    const char* const textEnd = text.constData() + text.size();
-    const char* const afterKey = text.constData() + keyAt + key.size();
-    const char* const recordEnd = find(afterKey, textEnd, ';');
-    *read = spline;
+    const char* afterKey = nullptr;
+    const char* recordEnd = nullptr;
     const auto refuse = [why](const QString& reason) {
         *why = reason;
         return Record::Refused;
     };
+    switch (findRecord(text, QByteArray(spline.name.c_str()), &afterKey, &recordEnd)) {
+    case Record::Absent:
+        return Record::Absent;
+    case Record::Refused:
+        return refuse(
+            QCoreApplication::translate("Qv_Tarvik_CurveFile", "it holds curve %1 more than once").arg(name));
+    case Record::Read:
+        break;
+    }
+    *read = spline;
 
     // Bounds, in the file's order bottom, left, top, right.
     Scanner s(afterKey, recordEnd);

@@ -59,6 +59,10 @@ Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profileP
             &Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue);
     connect(m_splineWidget, &SplineDisplayerWidget::signalSplineChanged, this,
             &Qv_Tarvik_EditProfileDialog::slotSplineChanged);
+    connect(m_splineWidget, &SplineDisplayerWidget::signalNote, this, [this](const QString& text) {
+        m_editNote = text;
+        showNotes();
+    });
     connect(m_ui->ged_ok_PBN, &QPushButton::clicked, this, &Qv_Tarvik_EditProfileDialog::accept);
     connect(m_ui->ged_cancel_PBN, &QPushButton::clicked, this, &Qv_Tarvik_EditProfileDialog::reject);
     connect(m_ui->ged_reset_PBN, &QPushButton::clicked, this, [this] { slotReset(); });
@@ -185,6 +189,9 @@ void Qv_Tarvik_EditProfileDialog::fillCurveComboBox()
 void Qv_Tarvik_EditProfileDialog::slotReset(bool resetAll)
 {
     const std::vector<aaAaa::aaPoint> reset{{0.0f, 0.0f}, {128.0f, 128.0f}, {255.0f, 255.0f}};
+    // A new curve: a note on the click before no longer applies.
+    m_editNote.clear();
+    showNotes();
     if (resetAll) {
         for (aaAaa::aaSpline& s : m_splines)
             s.points = reset;
@@ -213,23 +220,46 @@ void Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue(float t, float v)
     m_ui->lineEdit_output->setText(QString::number(double(v), 'g', 6));
 }
 
+void Qv_Tarvik_EditProfileDialog::showNotes()
+{
+    QStringList notes;
+    if (!m_editNote.isEmpty())
+        notes << m_editNote;
+    if (!m_curveNote.isEmpty())
+        notes << m_curveNote;
+    m_ui->label_note->setText(notes.join(QLatin1Char('\n')));
+}
+
 void Qv_Tarvik_EditProfileDialog::slotSplineChanged()
 {
-    if (m_entryCount <= 0 || m_curveAt < 0 || m_uneditedAt < 0 || m_splines.empty())
+    if (m_splines.empty())
+        return;
+    aaAaa::aaCubicSpline curve(m_splines.front());
+    // A curve without a value (points on one x) would leave the tone curve as it was while the
+    // editor shows another: nothing is rewritten and nothing reported as changed, and the
+    // window says so for as long as the curve stays so.
+    const QString curveNote =
+        curve.isUsable()
+            ? QString()
+            : tr("These points make no curve (fewer than two, or not in order of increasing x): the picture "
+                 "keeps its tone curve from before.",
+                 "Note in the curve editor");
+    if (curveNote != m_curveNote) {
+        m_curveNote = curveNote;
+        showNotes();
+    }
+    if (!curve.isUsable()) {
+        qWarning() << "The edited curve has no value; the tone curve is left as it was";
+        return;
+    }
+
+    if (m_entryCount <= 0 || m_curveAt < 0 || m_uneditedAt < 0)
         return;
     if (m_curveCount != 1 || m_bitsPerEntry != 32)
         return;
     const qint64 length = qint64(m_entryCount) * 8;
     if (m_curveAt + length > m_profile.size() || m_uneditedAt + length > m_unedited.size())
         return;
-
-    aaAaa::aaCubicSpline curve(m_splines.front());
-    // A curve without a value (points on one x) would leave the tone curve as it was while the
-    // editor shows another: nothing is rewritten and nothing reported as changed.
-    if (!curve.isUsable()) {
-        qWarning() << "The edited curve has no value; the tone curve is left as it was";
-        return;
-    }
     for (int i = 0; i < m_entryCount; ++i) {
         const double x = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8);
         const double y = readFloat(m_unedited, m_uneditedAt + qint64(i) * 8 + 4);
@@ -351,6 +381,8 @@ void Qv_Tarvik_EditProfileDialog::on_ged_loadCurve_PBN_clicked()
     // In place: the drawing area holds the address of the curve it shows.
     for (std::size_t i = 0; i < m_splines.size(); ++i)
         m_splines[i] = read[i];
+    m_editNote.clear();
+    showNotes();
     emit signalSplineChanged();
 }
 

@@ -65,6 +65,8 @@ private:
     void fillCurveComboBox();
     // A warning that a save or a load failed, shown without waiting while the editor stays open.
     void showFailure(const QString& text);
+    // Shows the notes on the last edit and on the curve below the drawing area.
+    void showNotes();
     bool findCurve();
     // False, with the reason, when a curve read from a file reaches beyond the editor's box.
     bool withinEditorBox(const std::vector<aaAaa::aaSpline>& splines, QString* why) const;
@@ -87,4 +89,8 @@ private:
     qint64 m_uneditedAt = -1;
     // The values follow the byte order of the profile's file.
     bool m_bigEndian = false;
+    // What the drawing area did otherwise than asked, and why the curve cannot be applied; empty
+    // when there is nothing to say.
+    QString m_editNote;
+    QString m_curveNote;
 };

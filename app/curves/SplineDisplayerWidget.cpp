@@ -219,6 +219,8 @@ void SplineDisplayerWidget::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->localPos().toPoint();
     m_lastMouse = pos;
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        // A new edit: the note on the one before no longer applies.
+        emit signalNote(QString());
         const aaAaa::aaPoint p = screen2gl(pos.x(), pos.y());
         m_selected = checkSelected(p);
         emit signalDisplayCurrentValue(p.x, p.y);
@@ -241,9 +243,31 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
                 points.erase(points.begin() + m_selected);
             checkSelected(p);
         } else if (points.size() >= 2 && p.x > points.front().x && p.x < points.back().x) {
+            // Between the end points there is a point on either side of the click.
             auto at = std::find_if(points.begin(), points.end(), [&p](const aaAaa::aaPoint& c) { return c.x > p.x; });
-            points.insert(at, p);
-            checkSelected(p);
+            const aaAaa::aaPoint& before = *(at - 1);
+            const aaAaa::aaPoint& after = *at;
+            // A point on (or next to) another's x would give the curve two values there, or none:
+            // nothing is added, and the editor says so.
+            const aaAaa::aaPoint* near = nullptr;
+            if (double(p.x) - double(before.x) < double(aaAaa::minPointSpacing))
+                near = &before;
+            else if (double(after.x) - double(p.x) < double(aaAaa::minPointSpacing))
+                near = &after;
+            if (near) {
+                emit signalNote(tr("No point was added at x %1: the point at x %2 lies closer than %3 in x. "
+                                   "Drag that point to change the curve there.")
+                                    .arg(QString::number(double(p.x), 'g', 6), QString::number(double(near->x), 'g', 6),
+                                         QString::number(double(aaAaa::minPointSpacing), 'g', 6)));
+            } else {
+                // A point added above or below a limited box goes onto its edge, as a dragged one
+                // does: a curve file keeps no point outside its bounds.
+                aaAaa::aaPoint added = p;
+                if (m_curve->clamp)
+                    added.y = added.y < m_curve->minY ? m_curve->minY : std::min(added.y, m_curve->maxY);
+                points.insert(at, added);
+                checkSelected(added);
+            }
         }
         clearHover();
     }
@@ -276,11 +300,23 @@ void SplineDisplayerWidget::mouseMoveEvent(QMouseEvent* event)
                     target.y = c.maxY;
             }
         }
+        // A point keeps its distance from its neighbours' x, as a new point does; where they lie
+        // too close for that (a curve file may hold them so), or too far out for the distance to
+        // tell in a float, it keeps the x it had and only its value moves.
+        const float before = points[i].x;
+        double lowest = m_curve->clamp ? double(m_curve->minX) : -HUGE_VAL;
+        double highest = m_curve->clamp ? double(m_curve->maxX) : HUGE_VAL;
+        if (i > 0)
+            lowest = std::max(lowest, double(points[i - 1].x) + double(aaAaa::minPointSpacing));
+        if (i + 1 < points.size())
+            highest = std::min(highest, double(points[i + 1].x) - double(aaAaa::minPointSpacing));
+        if (lowest <= highest)
+            target.x = float(std::min(std::max(double(target.x), lowest), highest));
+        else
+            target.x = before;
+        if ((i > 0 && !(target.x > points[i - 1].x)) || (i + 1 < points.size() && !(target.x < points[i + 1].x)))
+            target.x = before;
         points[i] = target;
-        if (i + 1 < points.size() && points[i].x >= points[i + 1].x)
-            points[i].x = points[i + 1].x - 1.0f;
-        if (i > 0 && points[i].x <= points[i - 1].x)
-            points[i].x = points[i - 1].x + 1.0f;
         emit signalDisplayCurrentValue(points[i].x, points[i].y);
         repaint();
         emit signalSplineChanged();

@@ -12,7 +12,9 @@ class QOpenGLFunctions_1_1;
 // The drawing area of the profile curve editor: one curve record over a grid, whose control
 // points the user edits with the mouse. A left press picks a point and a left drag moves it; a
 // right click adds a point between the end points or removes the inner point under the cursor;
-// a middle drag pans; a plain move shows the curve's value under the cursor.
+// a middle drag pans; a plain move shows the curve's value under the cursor. Points are added
+// and moved at least aaAaa::minPointSpacing apart in x, so that the widget never leaves a curve
+// that has no value; a click where no point can go adds none and says so (signalNote()).
 //
 // The widget edits the record in place and does not own it; the record's owner keeps it alive
 // and in place while the widget shows it.
@@ -43,6 +45,9 @@ public slots:
 signals:
     void signalDisplayCurrentValue(float t, float v);
     void signalSplineChanged();
+    // What the editor did otherwise than asked, in words for the user (a right click where no
+    // point can go); empty at the start of every edit.
+    void signalNote(const QString& text);
 
 protected:
     void initializeGL() override;

@@ -12,6 +12,11 @@ struct aaPoint
     float y = 0.0f;
 };
 
+// The least distance in x the editor keeps between two points it places, in the units of the
+// curve's box (one level of the 0..255 scale). A curve file may hold points closer than this;
+// they are kept as read, since the file writes every point with the precision it is held in.
+constexpr float minPointSpacing = 1.0f;
+
 // An editable curve: the points the user places, the box evaluation may be limited to, and the
 // colour it is drawn in. A plain record, copied by value.
 struct aaSpline

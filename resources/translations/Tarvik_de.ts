@@ -497,6 +497,10 @@
         <source>it holds no curve named %1</source>
         <translation>sie enthält keine Kurve namens %1</translation>
     </message>
+    <message>
+        <source>it holds curve %1 more than once</source>
+        <translation>sie enthält die Kurve %1 mehr als einmal</translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -1243,6 +1247,11 @@
         <source>Could not delete curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
         <translation>Die Kurvendatei „%1“ konnte nicht gelöscht werden: %2</translation>
+    </message>
+    <message>
+        <source>These points make no curve (fewer than two, or not in order of increasing x): the picture keeps its tone curve from before.</source>
+        <comment>Note in the curve editor</comment>
+        <translation>Diese Punkte ergeben keine Kurve (weniger als zwei oder nicht nach steigendem x geordnet): das Bild behält seine bisherige Tonkurve.</translation>
     </message>
 </context>
 <context>
@@ -3453,6 +3462,13 @@ Bitte wählen Sie einen anderen Namen.</translation>
     <message>
         <source>the output profile</source>
         <translation>das Ausgabeprofil</translation>
+    </message>
+</context>
+<context>
+    <name>SplineDisplayerWidget</name>
+    <message>
+        <source>No point was added at x %1: the point at x %2 lies closer than %3 in x. Drag that point to change the curve there.</source>
+        <translation>Bei x %1 wurde kein Punkt hinzugefügt: der Punkt bei x %2 liegt in x näher als %3. Ziehen Sie diesen Punkt, um die Kurve dort zu ändern.</translation>
     </message>
 </context>
 </TS>

@@ -497,6 +497,10 @@
         <source>it holds no curve named %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it holds curve %1 more than once</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SpectralLight</name>
@@ -1240,6 +1244,11 @@
     <message>
         <source>Could not delete curve file &apos;%1&apos;: %2</source>
         <comment>Error message dialog text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These points make no curve (fewer than two, or not in order of increasing x): the picture keeps its tone curve from before.</source>
+        <comment>Note in the curve editor</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3446,6 +3455,13 @@ Please choose another name.</source>
     </message>
     <message>
         <source>the output profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SplineDisplayerWidget</name>
+    <message>
+        <source>No point was added at x %1: the point at x %2 lies closer than %3 in x. Drag that point to change the curve there.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -11,7 +11,9 @@
 #include "tests/support/WorkDeadline.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -146,6 +148,36 @@ void loadCurve(Qv_Tarvik_EditProfileDialog& dialog, const QString& name)
     dialog.findChild<QPushButton*>(QStringLiteral("ged_loadCurve_PBN"))->click();
 }
 
+// The tone curve the picture must have when the editor holds `points`: the unedited curve's y
+// times the spline's gain S(255 x) / (255 x), or plus its lift S(0) / 255 at black, within 0..1.
+QVector<float> applied(const QVector<float>& curve, const std::vector<aaPoint>& points)
+{
+    aaSpline s;
+    s.name = "RGB";
+    s.clamp = true;
+    s.maxX = 255.0f;
+    s.maxY = 255.0f;
+    s.points = points;
+    aaAaa::aaCubicSpline spline(s);
+    QVector<float> out = curve;
+    for (int i = 0; i + 1 < curve.size(); i += 2) {
+        const double x = curve[i];
+        double at = 255.0 * x;
+        double value = 0.0;
+        if (!spline.getValue(at, value, true))
+            return {};
+        const double y = x == 0.0 ? curve[i + 1] + value / 255.0 : curve[i + 1] * value / (255.0 * x);
+        out[i + 1] = float(std::min(1.0, std::max(0.0, y)));
+    }
+    return out;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
 class ChangeCounter : public QObject
 {
     Q_OBJECT
@@ -174,6 +206,9 @@ private slots:
     void rewrite_data();
     void rewrite();
     void resetRestoresCurve();
+    void editedCurveIsOneCurve_data();
+    void editedCurveIsOneCurve();
+    void curveWithoutValueIsSaid();
     void readout();
     void returnCancels();
     void saveProfile_data();
@@ -341,6 +376,148 @@ void TestEditProfileDialog::resetRestoresCurve()
         text, QStringLiteral("Could not load curve file 'broken.curv': curve RGB has two points at x 0"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(toneCurve(profile), now);
+}
+
+void TestEditProfileDialog::editedCurveIsOneCurve_data()
+{
+    // Positions are pixels of the 400 x 400 drawing area: column c lies at x 122 + (c - 200)
+    // 137 / 200, row r at y 122 - (r - 200) 137 / 200 (column and row 300: 190.5 and 53.5).
+    QTest::addColumn<std::vector<aaPoint>>("start"); // loaded from a curve file
+    QTest::addColumn<QString>("gesture");            // "right", "drag" or "" (none)
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<std::vector<aaPoint>>("points"); // the editor's afterwards
+    QTest::addColumn<QString>("note");                // shown below the drawing area
+    const std::vector<aaPoint> bent{{0, 0}, {190.5f, 53.5f}, {255, 255}};
+    QTest::newRow("right click on a point's x")
+        << bent << "right" << QPoint(300, 100) << QPoint(300, 100) << bent
+        << "No point was added at x 190.5: the point at x 190.5 lies closer than 1 in x. "
+           "Drag that point to change the curve there.";
+    QTest::newRow("right click beside a point's x")
+        << bent << "right" << QPoint(301, 100) << QPoint(301, 100) << bent
+        << "No point was added at x 191.185: the point at x 190.5 lies closer than 1 in x. "
+           "Drag that point to change the curve there.";
+    QTest::newRow("right click away from the points")
+        << bent << "right" << QPoint(200, 100) << QPoint(200, 100)
+        << std::vector<aaPoint>{{0, 0}, {122, 190.5f}, {190.5f, 53.5f}, {255, 255}} << "";
+    // Row 5 lies at y 255.575, above the box: the point goes onto its edge.
+    QTest::newRow("right click above the box")
+        << bent << "right" << QPoint(200, 5) << QPoint(200, 5)
+        << std::vector<aaPoint>{{0, 0}, {122, 255}, {190.5f, 53.5f}, {255, 255}} << "";
+    const std::vector<aaPoint> middle{{0, 0}, {122, 122}, {255, 255}};
+    QTest::newRow("drag onto the right neighbour's x")
+        << middle << "drag" << QPoint(200, 200) << QPoint(394, 100)
+        << std::vector<aaPoint>{{0, 0}, {254, 190.5f}, {255, 255}} << "";
+    QTest::newRow("drag onto the left neighbour's x")
+        << middle << "drag" << QPoint(200, 200) << QPoint(22, 300)
+        << std::vector<aaPoint>{{0, 0}, {1, 53.5f}, {255, 255}} << "";
+    const std::vector<aaPoint> close{{0, 0}, {100, 100}, {100.004f, 101}, {255, 255}};
+    QTest::newRow("points closer than a hundredth") << close << "" << QPoint() << QPoint() << close << "";
+}
+
+// Whatever the hand does in the drawing area, the editor holds a curve it can evaluate, and the
+// points it shows are the curve the picture has, the curve a curve file keeps and gives back,
+// and the curve of the profile saved.
+void TestEditProfileDialog::editedCurveIsOneCurve()
+{
+    QFETCH(std::vector<aaPoint>, start);
+    QFETCH(QString, gesture);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(std::vector<aaPoint>, points);
+    QFETCH(QString, note);
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* editor = dialog.findChild<SplineDisplayerWidget*>();
+    auto* noteLabel = dialog.findChild<QLabel*>(QStringLiteral("label_note"));
+    QVERIFY(editor && noteLabel);
+    editor->resize(400, 400);
+    writeCurveFile(QStringLiteral("start.curv"), curveText(start));
+    loadCurve(dialog, QStringLiteral("start.curv"));
+    QCOMPARE(editor->spline()->points.size(), start.size());
+
+    if (gesture == QLatin1String("right")) {
+        sendMouse(editor, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+        sendMouse(editor, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+    } else if (gesture == QLatin1String("drag")) {
+        sendMouse(editor, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(editor, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        sendMouse(editor, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    const auto compareShown = [&](const char* when) {
+        const std::vector<aaPoint>& shown = editor->spline()->points;
+        QVERIFY2(shown.size() == points.size(), when);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            QVERIFY2(shown[i].x == points[i].x && shown[i].y == points[i].y,
+                     qPrintable(QStringLiteral("%1: point %2 is (%3, %4), not (%5, %6)")
+                                    .arg(QLatin1String(when))
+                                    .arg(i)
+                                    .arg(double(shown[i].x))
+                                    .arg(double(shown[i].y))
+                                    .arg(double(points[i].x))
+                                    .arg(double(points[i].y))));
+            QVERIFY2(i == 0 || shown[i - 1].x < shown[i].x, when);
+        }
+    };
+    compareShown("edited");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(noteLabel->text(), note);
+
+    // The picture.
+    const QVector<float> expected = applied(sCurve, points);
+    QCOMPARE(expected.size(), sCurve.size());
+    const QVector<float> picture = toneCurve(profile);
+    QCOMPARE(picture.size(), expected.size());
+    for (int i = 0; i < picture.size(); ++i)
+        QVERIFY2(std::fabs(picture[i] - expected[i]) < 1e-6f,
+                 qPrintable(QStringLiteral("value %1: %2, not %3").arg(i).arg(double(picture[i])).arg(double(expected[i]))));
+
+    // Saved into a curve file and loaded back after a reset: the same points, the same picture.
+    answerFileDialog(curvesDir() + QStringLiteral("/edited"));
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_saveCurve_PBN"))->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
+    // A load refused would show a warning that no answer waits for, and fail the test.
+    loadCurve(dialog, QStringLiteral("edited.curv"));
+    compareShown("loaded back");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(noteLabel->text(), QString());
+    QCOMPARE(toneCurve(profile), picture);
+
+    // The profile saved.
+    QTemporaryDir folder;
+    answerFileDialog(folder.filePath(QStringLiteral("saved.dcp")));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QFile saved(folder.filePath(QStringLiteral("saved.dcp")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(toneCurve(saved.readAll()), picture);
+}
+
+// The editor places no points that make no curve; handed such points, it applies nothing and
+// says in the window that the picture keeps its curve, until the curve is one again.
+void TestEditProfileDialog::curveWithoutValueIsSaid()
+{
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* editor = dialog.findChild<SplineDisplayerWidget*>();
+    auto* noteLabel = dialog.findChild<QLabel*>(QStringLiteral("label_note"));
+    QVERIFY(editor && noteLabel);
+    QCOMPARE(noteLabel->text(), QString());
+    QSignalSpy changed(&dialog, &Qv_Tarvik_EditProfileDialog::signalChanged);
+    const_cast<aaSpline*>(editor->spline())->points = {{100, 0}, {100, 255}};
+    QTest::ignoreMessage(QtWarningMsg, "The edited curve has no value; the tone curve is left as it was");
+    editor->updateSpline();
+    QCOMPARE(noteLabel->text(), QStringLiteral("These points make no curve (fewer than two, or not in order of "
+                                               "increasing x): the picture keeps its tone curve from before."));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(toneCurve(profile), sCurve);
+
+    dialog.findChild<QPushButton*>(QStringLiteral("ged_reset_PBN"))->click();
+    QCOMPARE(noteLabel->text(), QString());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(toneCurve(profile), applied(sCurve, {{0, 0}, {128, 128}, {255, 255}}));
 }
 
 void TestEditProfileDialog::readout()
@@ -531,6 +708,13 @@ void TestEditProfileDialog::format_data()
     QTest::newRow("two points") << std::vector<aaPoint>{{0, 12.5f}, {255, 240.3f}}
                                 << QByteArray("RGB( 0.00, 0.00-255.00,255.00):2: 0.00,12.50,255.00,240.30;\n");
     QTest::newRow("no points") << std::vector<aaPoint>{} << QByteArray("RGB( 0.00, 0.00-255.00,255.00):0:");
+    // Every value with as many decimals as it takes to be read back as the same float.
+    QTest::newRow("points closer than a hundredth")
+        << std::vector<aaPoint>{{0, 0}, {100, 100}, {100.004f, 101}, {255, 255}}
+        << QByteArray("RGB( 0.00, 0.00-255.00,255.00):4: 0.00, 0.00,100.00,100.00,100.004,101.00,255.00,255.00;\n");
+    QTest::newRow("a third and a tiny value")
+        << std::vector<aaPoint>{{0, 1.0f / 3.0f}, {0.00001f, 2.5f}, {255, 255}}
+        << QByteArray("RGB( 0.00, 0.00-255.00,255.00):3: 0.00,0.33333334,0.00001, 2.50,255.00,255.00;\n");
 }
 
 void TestEditProfileDialog::format()
@@ -570,6 +754,20 @@ void TestEditProfileDialog::parse_data()
     QVERIFY(large.size() > Qv_Tarvik_CurveFile::maxFileSize * 9 / 10);
     QVERIFY(large.size() <= Qv_Tarvik_CurveFile::maxFileSize);
     QTest::newRow("a mebibyte of points") << large << "" << many << box;
+    // Whatever floats the editor holds, the file gives them back.
+    const std::vector<aaPoint> awkward{{0, 0},           {0.001f, 0.00001f},       {64.123456f, 80.987654f},
+                                       {100, 100},       {100.004f, 1.0f / 3.0f},  {100.00401f, 254.99998f},
+                                       {254.99999f, 255}};
+    QTest::newRow("round trip of any float") << curveText(awkward) << "" << awkward << box;
+    // A record is found by its whole name, wherever others stand around it.
+    QTest::newRow("a longer name ending in the name")
+        << head + "XRGB(0,0-255,255):2:0,0,255,100;\nRGB(0,0-255,255):2:0,0,255,200;\n"
+        << "" << std::vector<aaPoint>{{0, 0}, {255, 200}} << box;
+    QTest::newRow("records of other curves around it")
+        << head + "R( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,255.00,10.00;\n" +
+               "RGB( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,255.00,20.00;\n" +
+               "B( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,255.00,30.00;\n"
+        << "" << std::vector<aaPoint>{{0, 0}, {255, 20}} << box;
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
                                       << "" << std::vector<aaPoint>{{1, 2}, {3, 4}} << box;
 
@@ -578,6 +776,15 @@ void TestEditProfileDialog::parse_data()
                                   << "it is not a curve file" << old << oldBounds;
     QTest::newRow("no record") << head + "CMY( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,9.00,9.00;\n"
                                << "it holds no curve named RGB" << old << oldBounds;
+    QTest::newRow("only a longer name ending in the name")
+        << head + "XRGB(0,0-255,255):2:0,0,255,100;\n"
+        << "it holds no curve named RGB" << old << oldBounds;
+    QTest::newRow("the name inside another record")
+        << head + "NOTE(RGB(0,0-255,255):2:0,0,255,100;\n"
+        << "it holds no curve named RGB" << old << oldBounds;
+    QTest::newRow("a curve recorded twice")
+        << head + "RGB(0,0-255,255):2:0,0,255,100;\nRGB(0,0-255,255):2:0,0,255,200;\n"
+        << "it holds curve RGB more than once" << old << oldBounds;
     QTest::newRow("count 0") << rgb + "0:"
                              << "curve RGB has fewer than two points" << old << oldBounds;
     QTest::newRow("one point") << rgb + "1: 10.00,20.00;\n"

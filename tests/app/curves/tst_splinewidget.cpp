@@ -1,4 +1,5 @@
 #include "app/curves/SplineDisplayerWidget.h"
+#include "app/curves/aaCubicSpline.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -78,6 +79,7 @@ private slots:
     void setCurveAnnounces();
     void rightClick_data();
     void rightClick();
+    void insertAtExistingX_data();
     void insertAtExistingX();
     void drag_data();
     void drag();
@@ -169,52 +171,108 @@ void TestSplineWidget::rightClick()
         QVERIFY(m_record.points[i - 1].x < m_record.points[i].x);
 }
 
+void TestSplineWidget::insertAtExistingX_data()
+{
+    QTest::addColumn<double>("offset"); // of the inner point's x from the click's
+    QTest::addColumn<bool>("added");
+    QTest::newRow("on the point's x") << 0.0 << false;
+    QTest::newRow("half a level right of it") << 0.5 << false;
+    QTest::newRow("just left of it") << -0.75 << false;
+    QTest::newRow("one level away") << 1.0 << true;
+    QTest::newRow("further away") << -1.5 << true;
+}
+
+// A right click far above or below a point, on its x or next to it, would give the curve two
+// values there: no point is added, the curve stays one the editor can evaluate, and the editor
+// says so. A click a level away adds its point.
 void TestSplineWidget::insertAtExistingX()
 {
+    QFETCH(double, offset);
+    QFETCH(bool, added);
     // Pixel column 300 lies at plane x 190.5 exactly.
     const double x = m_widget->screen2gl(300, 0).x;
     QCOMPARE(x, 190.5);
-    m_record.points = {{0, 0}, {float(x), 50}, {255, 255}};
+    const float inner = float(x + offset);
+    m_record.points = {{0, 0}, {inner, 50}, {255, 255}};
     QSignalSpy value(m_widget, &SplineDisplayerWidget::signalDisplayCurrentValue);
+    QSignalSpy note(m_widget, &SplineDisplayerWidget::signalNote);
     ::rightClick(m_widget, QPoint(300, pixelOf(x, 200.0).y()));
-    QCOMPARE(m_record.points.size(), std::size_t(4));
+    QCOMPARE(m_record.points.size(), std::size_t(added ? 4 : 3));
+    for (std::size_t i = 1; i < m_record.points.size(); ++i)
+        QVERIFY2(m_record.points[i].x - m_record.points[i - 1].x >= aaAaa::minPointSpacing,
+                 qPrintable(QStringLiteral("points %1 and %2 at x %3 and %4")
+                                .arg(i - 1)
+                                .arg(i)
+                                .arg(double(m_record.points[i - 1].x))
+                                .arg(double(m_record.points[i].x))));
+    QVERIFY(aaAaa::aaCubicSpline(m_record).isUsable());
+    // The press cleared the note; only a click that added nothing spoke again.
+    QVERIFY(note.count() >= 1);
+    QCOMPARE(note.first().at(0).toString(), QString());
+    QCOMPARE(note.count(), added ? 1 : 2);
+    if (added) {
+        // The release picked the new point and showed it.
+        QCOMPARE(lastValue(value).x(), x);
+        return;
+    }
+    QCOMPARE(m_record.points[1].x, inner);
     QCOMPARE(m_record.points[1].y, 50.0f);
-    QCOMPARE(double(m_record.points[2].x), x);
-    // The release picked the new point and showed it.
-    QCOMPARE(lastValue(value).x(), x);
+    QCOMPARE(note.last().at(0).toString(),
+             QStringLiteral("No point was added at x 190.5: the point at x %1 lies closer than 1 in x. "
+                            "Drag that point to change the curve there.")
+                 .arg(double(inner)));
 }
 
 void TestSplineWidget::drag_data()
 {
+    QTest::addColumn<std::vector<aaPoint>>("points");
     QTest::addColumn<int>("index");
     QTest::addColumn<double>("toX");
     QTest::addColumn<double>("toY");
     QTest::addColumn<double>("expectedX");
     QTest::addColumn<double>("expectedY");
-    QTest::newRow("inner past right neighbour") << 1 << 300.0 << 128.0 << 254.0 << -1.0;
-    QTest::newRow("inner past left neighbour") << 1 << -20.0 << 100.0 << 1.0 << -1.0;
-    QTest::newRow("first into the box drops") << 0 << 100.0 << 100.0 << -1.0 << 0.0;
-    QTest::newRow("first along the left edge") << 0 << -20.0 << 90.0 << 0.0 << -1.0;
-    QTest::newRow("last into the box rises") << 2 << 200.0 << 60.0 << -1.0 << 255.0;
+    const std::vector<aaPoint> reset = resetRecord().points;
+    QTest::newRow("inner past right neighbour") << reset << 1 << 300.0 << 128.0 << 254.0 << -1.0;
+    QTest::newRow("inner past left neighbour") << reset << 1 << -20.0 << 100.0 << 1.0 << -1.0;
+    // A point keeps a level from its neighbours' x wherever the mouse leaves it.
+    QTest::newRow("inner onto right neighbour's x") << reset << 1 << 255.0 << 200.0 << 254.0 << -1.0;
+    QTest::newRow("inner just short of right neighbour") << reset << 1 << 254.5 << 200.0 << 254.0 << -1.0;
+    QTest::newRow("inner just short of left neighbour") << reset << 1 << 0.5 << 60.0 << 1.0 << -1.0;
+    QTest::newRow("first into the box drops") << reset << 0 << 100.0 << 100.0 << -1.0 << 0.0;
+    QTest::newRow("first along the left edge") << reset << 0 << -20.0 << 90.0 << 0.0 << -1.0;
+    QTest::newRow("first onto its neighbour's x") << reset << 0 << 128.0 << 0.0 << 127.0 << 0.0;
+    QTest::newRow("last into the box rises") << reset << 2 << 200.0 << 60.0 << -1.0 << 255.0;
+    // Points a curve file held closer than a level: the one moved leaves its neighbour by a
+    // level, or, with no room for that, keeps its x.
+    const std::vector<aaPoint> close{{0, 0}, {100, 100}, {100.004f, 101}, {255, 255}};
+    QTest::newRow("inner beside a close neighbour")
+        << close << 1 << 100.5 << 50.0 << double(100.004f - 1.0f) << -1.0;
+    const std::vector<aaPoint> crowded{{0, 0}, {0.5f, 100}, {1, 200}, {255, 255}};
+    QTest::newRow("inner between close neighbours") << crowded << 1 << 180.0 << 50.0 << 0.5 << -1.0;
 }
 
 void TestSplineWidget::drag()
 {
+    QFETCH(std::vector<aaPoint>, points);
     QFETCH(int, index);
     QFETCH(double, toX);
     QFETCH(double, toY);
     QFETCH(double, expectedX);
     QFETCH(double, expectedY);
+    m_record.points = points;
     const aaPoint start = m_record.points[std::size_t(index)];
     const QPoint to = pixelOf(toX, toY);
     const aaPoint target = m_widget->screen2gl(to.x(), to.y());
     QSignalSpy value(m_widget, &SplineDisplayerWidget::signalDisplayCurrentValue);
     leftDrag(m_widget, pixelOf(start.x, start.y), to);
+    QCOMPARE(m_widget->selectedIndex(), -1);
     const aaPoint moved = m_record.points[std::size_t(index)];
     // -1 stands for "where the mouse put it".
     QCOMPARE(double(moved.x), expectedX < 0 ? double(target.x) : expectedX);
     QCOMPARE(double(moved.y), expectedY < 0 ? double(target.y) : expectedY);
-    QCOMPARE(m_record.points.size(), std::size_t(3));
+    QCOMPARE(m_record.points.size(), points.size());
+    for (std::size_t i = 1; i < m_record.points.size(); ++i)
+        QVERIFY(m_record.points[i - 1].x < m_record.points[i].x);
     // The drag step showed the stored point.
     QVERIFY(value.count() >= 1);
     bool shown = false;
