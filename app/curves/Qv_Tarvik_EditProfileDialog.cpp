@@ -344,7 +344,7 @@ void Qv_Tarvik_EditProfileDialog::on_ged_saveCurve_PBN_clicked()
 {
     const QString folder = Qv_Tarvik_ApplicationPaths::curvesDirPath();
     if (!folder.isEmpty() && !QDir(folder).exists())
-        QDir().mkdir(folder);
+        QDir().mkpath(folder); // a fresh home has none of the folders above it either
     const QString name = Qv_Tarvik_SaveFileDialog::choosePath(
         this, QCoreApplication::translate("QDialog", "Save Curve as", "Save dialog caption"), folder, QString(),
         QStringList{QStringLiteral("curv")});
