@@ -23,8 +23,10 @@ struct Qv_Tarvik_HotfolderPairNote;
 // hears what it reports through Reports, which the worker sends on as its signals.
 class Qv_Tarvik_HotfolderMoves
 {
-    // Its words are the worker's: the catalogue keeps them under the worker's name.
-    Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_HotfolderWorker)
+    // Its words are kept under its own name, which lupdate gives them whether or not it finds
+    // this header: under another class's name they would land in a context the program never
+    // asks for whenever lupdate runs without the tree's include path.
+    Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_HotfolderMoves)
 
 public:
     using FileState = Qv_Tarvik_HotfolderFolder::FileState;
