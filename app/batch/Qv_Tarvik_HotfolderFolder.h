@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+struct statvfs;
+
 // One folder of a running hot folder, held open. Whoever may drop files into a hot folder may also
 // rename its sub-folders or put links in their place; names are therefore resolved through the
 // folder that was opened (handlePath()), never again through its path, and isInPlace() tells
@@ -86,8 +88,8 @@ public:
     // a hot folder runs, for files whose give-back failed.
     int putBackTaken() const;
 
-    // What making room in the folder changes: the bytes free for the user on its disk, and the
-    // time its entries last changed.
+    // What making room in the folder changes: the bytes this process may write on its disk
+    // (Qv_Tarvik_HotfolderFiles::writableBytes()), and the time its entries last changed.
     struct Room
     {
         qint64 freeBytes = -1;
@@ -187,5 +189,12 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
               QString* placed = nullptr, int* placedFile = nullptr);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
+// The bytes a process of the effective user `user` may write on the disk `disk` describes: the
+// blocks free to every user, and for root also those the file system keeps back for it (the
+// reserved blocks of ext2/3/4). -1 where the disk names no block size.
+qint64 writableBytes(const struct statvfs& disk, uid_t user);
+// The same for the disk of the file or folder open as fd, for this process; -1 where it cannot
+// be read.
+qint64 writableBytes(int fd);
 
 } // namespace Qv_Tarvik_HotfolderFiles
