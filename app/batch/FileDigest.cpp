@@ -9,7 +9,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QByteArray FileDigest::of(int fd, std::uint64_t mostBytes)
+namespace {
+
+bool isCancelled(const std::function<bool()>& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+// Reads count bytes at `at` of fd, as far as the file has them; the bytes read, or -1.
+ssize_t readAt(int fd, char* to, std::size_t count, off_t at)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, to, count, at);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
+QByteArray FileDigest::of(int fd, std::uint64_t mostBytes, const std::function<bool()>& cancelled)
 {
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > mostBytes)
@@ -18,9 +37,9 @@ QByteArray FileDigest::of(int fd, std::uint64_t mostBytes)
     std::vector<char> buffer(256 * 1024);
     off_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (isCancelled(cancelled))
+            return QByteArray();
+        const ssize_t n = readAt(fd, buffer.data(), buffer.size(), at);
         if (n < 0)
             return QByteArray();
         if (n == 0)
@@ -33,7 +52,7 @@ QByteArray FileDigest::of(int fd, std::uint64_t mostBytes)
     return at == st.st_size ? hash.result() : QByteArray();
 }
 
-bool FileDigest::sameBytes(int a, int b)
+bool FileDigest::sameBytes(int a, int b, const std::function<bool()>& cancelled)
 {
     struct stat sa, sb;
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
@@ -41,9 +60,10 @@ bool FileDigest::sameBytes(int a, int b)
         return false;
     std::vector<char> x(1 << 20), y(1 << 20);
     for (off_t at = 0; at < sa.st_size;) {
-        const ssize_t n = ::pread(a, x.data(), x.size(), at);
-        if (n <= 0 || ::pread(b, y.data(), std::size_t(n), at) != n ||
-            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+        if (isCancelled(cancelled))
+            return false;
+        const ssize_t n = readAt(a, x.data(), x.size(), at);
+        if (n <= 0 || readAt(b, y.data(), std::size_t(n), at) != n || std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
             return false;
         at += n;
     }

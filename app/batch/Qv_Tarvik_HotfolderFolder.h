@@ -85,8 +85,10 @@ public:
     // file of the same bytes put there by another proves nothing, and the source is given back.
     // Answers how many files were renamed. Called at the start for the input folder and for the
     // done and error folders (a data file given back from there, beside its header); also while
-    // a hot folder runs, for files whose give-back failed.
-    int putBackTaken() const;
+    // a hot folder runs, for files whose give-back failed. cancelled, when given, is asked as the
+    // files are compared with their copies: a comparison it gives up leaves the file where it is
+    // for the next start.
+    int putBackTaken(const std::function<bool()>& cancelled = {}) const;
 
     // What making room in the folder changes: the bytes this process may write on its disk
     // (Qv_Tarvik_HotfolderFiles::writableBytes()), and the time its entries last changed.
@@ -179,6 +181,9 @@ struct MoveHooks
     // hidden at that path under its folder, in its private folder, which putBackTaken() gives
     // back.
     std::function<void(const QString& lies)> notGivenBack;
+    // Asked before each part of the copy onto another file system: true gives the move up
+    // (ECANCELED), the source left where it was and nothing at the target.
+    std::function<bool()> cancelled;
 };
 // The same, with *placed, when given, set to the path the file got, and *placedFile, when given, to
 // a descriptor of the file that stands there (the caller's to close): the file itself, or, across
