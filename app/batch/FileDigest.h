@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +16,17 @@ namespace FileDigest {
 // read whole, holds more than mostBytes, grew while it was read (what was read is then of no
 // one version), or the read was given up.
 QByteArray of(int fd, std::uint64_t mostBytes = UINT64_MAX, const std::function<bool()>& cancelled = {});
+
+// What the regular file open as fd holds, as a digest of each part of cPartBytes and its size, to
+// be compared with the file later by holdsParts(), which reads only as far as the first part
+// that differs. Empty where the file cannot be read whole, grew while it was read, or the read
+// was given up.
+constexpr std::size_t cPartBytes = 1 << 20;
+QByteArray parts(int fd, const std::function<bool()>& cancelled = {});
+// The regular file open as fd holds what `parts` (as parts() gives them) were taken of: the same
+// size and, part by part, the same bytes. False at the first part that differs, and where the
+// read was given up.
+bool holdsParts(int fd, const QByteArray& parts, const std::function<bool()>& cancelled = {});
 
 // The regular files open as a and b hold the same bytes, read through the descriptors: where a
 // copy stands beside its source, comparing the two costs less than a digest of either. The

@@ -179,7 +179,7 @@ bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v) const
         return true;
     if (!isIntact(v))
         return false;
-    const QByteArray digest = FileDigest::of(v.fd, UINT64_MAX, m_cancelled);
+    const QByteArray digest = FileDigest::parts(v.fd, m_cancelled);
     // Written to while it was read, what was read is of no one version.
     if (digest.isEmpty() || !isIntact(v))
         return false;
@@ -193,9 +193,9 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
     if (v.other || (v.digest.isEmpty() && !v.copy) || !sameContent(v, before))
         return false;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
-    // less than a digest of either.
+    // less than a digest of either. Either comparison reads only as far as the first difference.
     const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy, m_cancelled)
-                             : FileDigest::of(v.fd, UINT64_MAX, m_cancelled) == v.digest;
+                             : FileDigest::holdsParts(v.fd, v.digest, m_cancelled);
     // A read given up says nothing of what the file holds: it is not shown to be the version.
     if (!same && m_cancelled && m_cancelled())
         return false;

@@ -39,7 +39,8 @@ public:
         qint64 modified = 0;
         qint64 changed = 0;
         quint64 links = 0;
-        // What it held, where that had to be read (empty until then).
+        // What it held, where that had to be read (empty until then): the digests of its parts
+        // (FileDigest::parts()), so that a comparison ends at the first part that differs.
         QByteArray digest;
         // Across file systems, its copy, made while it was as taken: what it held, to compare
         // byte for byte rather than through a digest.

@@ -139,6 +139,8 @@ private slots:
     void initTestCase();
     void readsGiveUp_data();
     void readsGiveUp();
+    void comparisonEndsAtTheFirstDifference_data();
+    void comparisonEndsAtTheFirstDifference();
     void stopDuringAWholeRead_data();
     void stopDuringAWholeRead();
 
@@ -157,7 +159,7 @@ void TestHotfolderStop::readsGiveUp_data()
 {
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("askedBeforeStop"); // how often the stop test answers no first; -1: never yes
-    for (const char* read : {"digest", "same bytes"}) {
+    for (const char* read : {"digest", "digest of parts", "same bytes"}) {
         QTest::addRow("%s, never stopped", read) << read << -1;
         QTest::addRow("%s, stopped before the first read", read) << read << 0;
         QTest::addRow("%s, stopped part-way", read) << read << 3;
@@ -191,12 +193,80 @@ void TestHotfolderStop::readsGiveUp()
         QCOMPARE(digest.isEmpty(), !whole);
         if (whole)
             QCOMPARE(digest, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    } else if (read == "digest of parts") {
+        const QByteArray parts = FileDigest::parts(fa, cancelled);
+        QCOMPARE(parts.isEmpty(), !whole);
+        if (whole)
+            QVERIFY(FileDigest::holdsParts(fb, parts));
+        // Compared with parts taken whole, a comparison given up shows nothing alike.
+        if (!whole) {
+            const int before = asked;
+            QVERIFY(!FileDigest::holdsParts(fb, FileDigest::parts(fa), cancelled));
+            asked = before;
+        }
     } else {
         QCOMPARE(FileDigest::sameBytes(fa, fb, cancelled), whole);
     }
     // Given up at the first question answered yes: nothing read after it.
     if (!whole)
         QCOMPARE(asked, askedBeforeStop + 1);
+}
+
+void TestHotfolderStop::comparisonEndsAtTheFirstDifference_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("part"); // of 1 MB, where the second file differs; -1: in its size
+    QTest::addColumn<int>("partsRead");
+    for (const char* read : {"digest of parts", "same bytes"}) {
+        QTest::addRow("%s, alike", read) << read << 8 << 8;
+        QTest::addRow("%s, first part differs", read) << read << 0 << 1;
+        QTest::addRow("%s, third part differs", read) << read << 2 << 3;
+        QTest::addRow("%s, last byte differs", read) << read << 7 << 8;
+        QTest::addRow("%s, one byte longer", read) << read << -1 << 0;
+    }
+}
+
+// On a share a comparison costs what it reads: it reads the file only as far as the first part
+// that differs, and not at all where the sizes differ. The stop test, asked before each part,
+// counts the parts read.
+void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
+{
+    QFETCH(QString, read);
+    QFETCH(int, part);
+    QFETCH(int, partsRead);
+    const int partBytes = int(FileDigest::cPartBytes);
+    QByteArray bytes(8 * partBytes, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131) >> 7);
+    QByteArray other = bytes;
+    if (part < 0)
+        other += 'x';
+    else if (part < 8)
+        other[(part + 1) * partBytes - 1] = char(other.at((part + 1) * partBytes - 1) ^ 1);
+    const QString a = m_dir.filePath("a.bin"), b = m_dir.filePath("b.bin");
+    QVERIFY(writeFile(a, bytes) && writeFile(b, other));
+    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
+    const auto closed = qScopeGuard([&] {
+        ::close(fa);
+        ::close(fb);
+    });
+    QVERIFY(fa >= 0 && fb >= 0);
+    int asked = 0;
+    const auto counted = [&asked] {
+        ++asked;
+        return false;
+    };
+    const bool alike = part >= 8;
+    if (read == "digest of parts") {
+        const QByteArray parts = FileDigest::parts(fa);
+        QVERIFY(!parts.isEmpty());
+        QCOMPARE(FileDigest::holdsParts(fb, parts, counted), alike);
+    } else {
+        QCOMPARE(FileDigest::sameBytes(fa, fb, counted), alike);
+    }
+    // A comparison that runs to the end asks once more before it finds the end.
+    QCOMPARE(asked, alike && read == "digest of parts" ? partsRead + 1 : partsRead);
 }
 
 void TestHotfolderStop::stopDuringAWholeRead_data()
