@@ -113,7 +113,8 @@ bool FileDigest::holdsParts(int fd, const QByteArray& parts, const std::function
         size |= std::uint64_t(quint8(parts.at(i))) << (8 * i);
     const std::uint64_t count = (size + cPartBytes - 1) / cPartBytes;
     const int hashBytes = QCryptographicHash::hashLength(QCryptographicHash::Sha256);
-    if (size != std::uint64_t(st.st_size) || std::uint64_t(parts.size() - cSizeBytes) != count * std::uint64_t(hashBytes))
+    if (size != std::uint64_t(st.st_size) ||
+        std::uint64_t(parts.size() - cSizeBytes) != count * std::uint64_t(hashBytes))
         return false;
     return readParts(fd, st.st_size, cancelled, [&](std::size_t index, const QByteArray& part) {
         return index < count && parts.mid(cSizeBytes + int(index) * hashBytes, hashBytes) == part;
@@ -131,7 +132,8 @@ bool FileDigest::sameBytes(int a, int b, const std::function<bool()>& cancelled)
         if (isCancelled(cancelled))
             return false;
         const ssize_t n = readAt(a, x.data(), x.size(), at);
-        if (n <= 0 || readAt(b, y.data(), std::size_t(n), at) != n || std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
+        if (n <= 0 || readAt(b, y.data(), std::size_t(n), at) != n ||
+            std::memcmp(x.data(), y.data(), std::size_t(n)) != 0)
             return false;
         at += n;
     }

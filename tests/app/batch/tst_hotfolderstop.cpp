@@ -324,6 +324,7 @@ void TestHotfolderStop::stopDuringAWholeRead()
         QVERIFY(QFile::rename(staged, f.input + "/x.tif"));
         TARVIK_TRY_VERIFY(SlowShare::slowed.load() > 0, f.seen());
         // Stopped now; each slow part takes a second, the whole read half a minute and more.
+        const int slowBefore = SlowShare::slowed.load();
         std::atomic<bool> stopped{false};
         std::thread stopper;
         if (quit) {
@@ -345,7 +346,9 @@ void TestHotfolderStop::stopDuringAWholeRead()
                                                   "parts read)")
                                        .arg(deadline / 1000.0)
                                        .arg(slowReads)));
-        QVERIFY2(slowReads <= 2, qPrintable(QString::number(slowReads)));
+        // No part read after the one under way (or one begun as the stop was asked).
+        const QString counted = QStringLiteral("%1 slow parts read before the stop, %2 in all");
+        QVERIFY2(slowReads <= slowBefore + 1, qPrintable(counted.arg(slowBefore).arg(slowReads)));
     }
     // Not shown to be the version: not moved, nothing of it at the target.
     QCOMPARE(f.files(f.input), QStringList{"x.tif"});
