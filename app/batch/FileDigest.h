@@ -2,18 +2,35 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
+// Whole-file reads by which two versions of a file are told apart. On a share each costs the
+// file's size over the network: every loop asks `cancelled` (when given) before each read and
+// gives up once it answers true, and a read given up never counts as showing a version.
 namespace FileDigest {
 
 // A SHA-256 of what the regular file open as fd holds, read through the descriptor from its first
 // byte to its end, by which two versions of a file are told apart. Empty where the file cannot be
-// read whole, holds more than mostBytes, or grew while it was read (what was read is then of no
-// one version).
-QByteArray of(int fd, std::uint64_t mostBytes = UINT64_MAX);
+// read whole, holds more than mostBytes, grew while it was read (what was read is then of no
+// one version), or the read was given up.
+QByteArray of(int fd, std::uint64_t mostBytes = UINT64_MAX, const std::function<bool()>& cancelled = {});
+
+// What the regular file open as fd holds, as a digest of each part of cPartBytes and its size, to
+// be compared with the file later by holdsParts(), which reads only as far as the first part
+// that differs. Empty where the file cannot be read whole, grew while it was read, or the read
+// was given up.
+constexpr std::size_t cPartBytes = 1 << 20;
+QByteArray parts(int fd, const std::function<bool()>& cancelled = {});
+// The regular file open as fd holds what `parts` (as parts() gives them) were taken of: the same
+// size and, part by part, the same bytes. False at the first part that differs, and where the
+// read was given up.
+bool holdsParts(int fd, const QByteArray& parts, const std::function<bool()>& cancelled = {});
 
 // The regular files open as a and b hold the same bytes, read through the descriptors: where a
-// copy stands beside its source, comparing the two costs less than a digest of either.
-bool sameBytes(int a, int b);
+// copy stands beside its source, comparing the two costs less than a digest of either. The
+// comparison ends at the first difference; false where it was given up.
+bool sameBytes(int a, int b, const std::function<bool()>& cancelled = {});
 
 } // namespace FileDigest

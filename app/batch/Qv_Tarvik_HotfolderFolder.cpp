@@ -178,10 +178,9 @@ int Qv_Tarvik_HotfolderFolder::removeLeftOvers() const
 Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const
 {
     Room room;
-    struct statvfs disk;
     struct stat st;
-    if (m_fd >= 0 && ::fstatvfs(m_fd, &disk) == 0)
-        room.freeBytes = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    if (m_fd >= 0)
+        room.freeBytes = Qv_Tarvik_HotfolderFiles::writableBytes(m_fd);
     if (m_fd >= 0 && ::fstat(m_fd, &st) == 0)
         room.changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return room;
@@ -221,6 +220,22 @@ int openRegular(const QString& path)
 bool isSameFile(const QString& path, int fd)
 {
     return FileReplacement::namesDescriptor(encoded(path), fd);
+}
+
+qint64 writableBytes(const struct statvfs& disk, uid_t user)
+{
+    if (disk.f_frsize == 0)
+        return -1;
+    // Root may also fill the blocks kept back for it: a hot folder run as root finds room where a
+    // user finds none, and sees room made as soon as any block is freed.
+    const fsblkcnt_t blocks = user == 0 ? disk.f_bfree : disk.f_bavail;
+    return qint64(blocks) * qint64(disk.f_frsize);
+}
+
+qint64 writableBytes(int fd)
+{
+    struct statvfs disk;
+    return fd >= 0 && ::fstatvfs(fd, &disk) == 0 ? writableBytes(disk, ::geteuid()) : -1;
 }
 
 } // namespace Qv_Tarvik_HotfolderFiles

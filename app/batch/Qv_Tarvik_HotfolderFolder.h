@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+struct statvfs;
+
 // One folder of a running hot folder, held open. Whoever may drop files into a hot folder may also
 // rename its sub-folders or put links in their place; names are therefore resolved through the
 // folder that was opened (handlePath()), never again through its path, and isInPlace() tells
@@ -83,11 +85,13 @@ public:
     // file of the same bytes put there by another proves nothing, and the source is given back.
     // Answers how many files were renamed. Called at the start for the input folder and for the
     // done and error folders (a data file given back from there, beside its header); also while
-    // a hot folder runs, for files whose give-back failed.
-    int putBackTaken() const;
+    // a hot folder runs, for files whose give-back failed. cancelled, when given, is asked as the
+    // files are compared with their copies: a comparison it gives up leaves the file where it is
+    // for the next start.
+    int putBackTaken(const std::function<bool()>& cancelled = {}) const;
 
-    // What making room in the folder changes: the bytes free for the user on its disk, and the
-    // time its entries last changed.
+    // What making room in the folder changes: the bytes this process may write on its disk
+    // (Qv_Tarvik_HotfolderFiles::writableBytes()), and the time its entries last changed.
     struct Room
     {
         qint64 freeBytes = -1;
@@ -177,6 +181,9 @@ struct MoveHooks
     // hidden at that path under its folder, in its private folder, which putBackTaken() gives
     // back.
     std::function<void(const QString& lies)> notGivenBack;
+    // Asked before each part of the copy onto another file system: true gives the move up
+    // (ECANCELED), the source left where it was and nothing at the target.
+    std::function<bool()> cancelled;
 };
 // The same, with *placed, when given, set to the path the file got, and *placedFile, when given, to
 // a descriptor of the file that stands there (the caller's to close): the file itself, or, across
@@ -187,5 +194,12 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
               QString* placed = nullptr, int* placedFile = nullptr);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
+// The bytes a process of the effective user `user` may write on the disk `disk` describes: the
+// blocks free to every user, and for root also those the file system keeps back for it (the
+// reserved blocks of ext2/3/4). -1 where the disk names no block size.
+qint64 writableBytes(const struct statvfs& disk, uid_t user);
+// The same for the disk of the file or folder open as fd, for this process; -1 where it cannot
+// be read.
+qint64 writableBytes(int fd);
 
 } // namespace Qv_Tarvik_HotfolderFiles

@@ -254,14 +254,19 @@ private:
 };
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
-// is read; 0, or the errno of the failure. The last part is the caller's to sync.
-int copyInto(int fd, int out)
+// is read; 0, or the errno of the failure (ECANCELED where `cancelled`, asked before each part,
+// gave the copy up). The last part is the caller's to sync.
+int copyInto(int fd, int out, const std::function<bool()>& cancelled = {})
 {
     std::vector<char> buffer(1 << 20);
     std::unique_ptr<FileSyncer> syncer;
     std::uint64_t unsent = 0;
     int error = 0;
     for (off_t at = 0; !error;) {
+        if (cancelled && cancelled()) {
+            error = ECANCELED;
+            break;
+        }
         const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
@@ -419,7 +424,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
                          (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
     if (!copy.isOpen())
         return copy.error() ? copy.error() : EIO;
-    int error = copyInto(fd, copy.descriptor());
+    int error = copyInto(fd, copy.descriptor(), hooks.cancelled);
     if (error != 0)
         return error;
     if (hooks.copied)
@@ -555,15 +560,17 @@ bool placingNoted(int own, uid_t user, Placing* placing)
 // The file `name` of the private folder open as own already stands at the target its note names,
 // as the program's own copy: the very file the note names there (its device and inode), the
 // user's, holding the same bytes. Its move was finished but for its removal. Anything else under
-// that name (a file of the same bytes that another put there, the copy replaced) is not.
-bool placedWhole(int own, const std::string& name, const Placing& placing, uid_t user)
+// that name (a file of the same bytes that another put there, the copy replaced) is not, nor is
+// the file whose comparison `cancelled` gave up.
+bool placedWhole(int own, const std::string& name, const Placing& placing, uid_t user,
+                 const std::function<bool()>& cancelled)
 {
     Descriptor file{::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     Descriptor copy{::open(placing.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
     return file.fd >= 0 && copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && S_ISREG(st.st_mode) &&
            std::uint64_t(st.st_dev) == placing.device && std::uint64_t(st.st_ino) == placing.inode &&
-           st.st_uid == user && FileDigest::sameBytes(file.fd, copy.fd);
+           st.st_uid == user && FileDigest::sameBytes(file.fd, copy.fd, cancelled);
 }
 
 } // namespace
@@ -634,7 +641,7 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
 
 } // namespace Qv_Tarvik_HotfolderFiles
 
-int Qv_Tarvik_HotfolderFolder::putBackTaken() const
+int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled) const
 {
     // A run killed while it moved a source out left it in a private folder: it gets its own name
     // back and is taken again, rather than lie hidden in the input folder. Only the user's own
@@ -685,8 +692,15 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken() const
         const bool noted = placingNoted(own.fd, user, &placing);
         bool left = false;
         for (const std::string& file : files) {
-            if (noted && placedWhole(own.fd, file, placing, user) && ::unlinkat(own.fd, file.c_str(), 0) == 0)
+            if (noted && placedWhole(own.fd, file, placing, user, cancelled) &&
+                ::unlinkat(own.fd, file.c_str(), 0) == 0)
                 continue;
+            // A comparison given up for a stop proves nothing either way: the file waits where it
+            // is for the next start.
+            if (noted && cancelled && cancelled()) {
+                left = true;
+                continue;
+            }
             const bool back = putBack(own.fd, file, m_fd, file);
             given += back ? 1 : 0;
             left = left || !back;

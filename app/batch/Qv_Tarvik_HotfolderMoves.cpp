@@ -69,9 +69,15 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     };
     hooks.ownChange = _versions.ownChangeOf(fd);
     hooks.copied = _versions.copiedOf(fd);
+    hooks.cancelled = _cancelled;
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed, placedFile))
         return MoveEnd::Moved;
+    // A read or copy given up for a stop proves nothing of the file, and is no failure to report.
+    if (_cancelled && _cancelled()) {
+        why->clear();
+        return MoveEnd::Cancelled;
+    }
     // Changed as it was moved: it stays, to be taken again once it has settled (across file
     // systems, written to just before its removal, it was written back under its name).
     if (!_versions.unchanged(fd)) {
@@ -173,6 +179,8 @@ void Qv_Tarvik_HotfolderMoves::moveAlone(const Taking& t, const Folder& target, 
     case MoveEnd::Failed:
         failed(t, target, result, again, notMoved(target, why) + QStringLiteral("; ") + stuckNext(target, result));
         break;
+    case MoveEnd::Cancelled:
+        break;
     }
 }
 
@@ -187,7 +195,7 @@ Qv_Tarvik_HotfolderPairNote Qv_Tarvik_HotfolderMoves::pairNote(const Taking& t, 
     note.headerModified = headerState.modified;
     note.headerInode = headerState.inode;
     note.headerChanged = headerState.changed;
-    note.headerDigest = Qv_Tarvik_HotfolderPairNote::digestOf(t.fd);
+    note.headerDigest = Qv_Tarvik_HotfolderPairNote::digestOf(t.fd, _cancelled);
     note.dataSize = dataState.size;
     note.dataModified = dataState.modified;
     return note;
@@ -232,6 +240,8 @@ void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, c
                         "folder and are moved once that folder takes them; their result is '%4'.")
                          .arg(t.dataName, target.path(), m.dataWhy, result));
         return;
+    case MoveEnd::Cancelled:
+        return;
     }
     if (m.header == MoveEnd::Moved || m.header == MoveEnd::Gone) {
         if (!m.why.isEmpty())
@@ -249,6 +259,8 @@ void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, c
         _reports.held(t.name, tr("it changed while it was converted", "Why a hot folder's file waits"));
         return;
     }
+    if (m.header == MoveEnd::Cancelled)
+        return;
     failed(t, target, result, again, notMoved(target, m.why) + QStringLiteral("; ") + stuckNext(target, result));
 }
 
@@ -265,7 +277,7 @@ bool Qv_Tarvik_HotfolderMoves::movePairOut(const Taking& t, const Folder& target
             ::close(m.placedFd);
         m.data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &m.dataWhy, &m.placed, &taken,
                          &m.placedFd);
-        if (taken || m.data == MoveEnd::Changed || m.data == MoveEnd::Failed)
+        if (taken || m.data == MoveEnd::Changed || m.data == MoveEnd::Failed || m.data == MoveEnd::Cancelled)
             continue;
         // Its name is the data file's only where the data file went there.
         m.header = moveOut(t.name, t.path, t.fd, target, to.at(0), &m.why, nullptr,
@@ -336,7 +348,7 @@ void Qv_Tarvik_HotfolderMoves::retryGiveBack()
     if (_hiddenFiles <= 0 ||
         !_giveBack.tryNow(_clock(), [this] { return _looks.canTake(*_input, *_input, {}, _clock()); }))
         return;
-    _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken());
+    _hiddenFiles = std::max(0, _hiddenFiles - _input->putBackTaken(_cancelled));
     if (_hiddenFiles > 0)
         _giveBack.failed(_clock());
     else

@@ -23,8 +23,10 @@ struct Qv_Tarvik_HotfolderPairNote;
 // hears what it reports through Reports, which the worker sends on as its signals.
 class Qv_Tarvik_HotfolderMoves
 {
-    // Its words are the worker's: the catalogue keeps them under the worker's name.
-    Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_HotfolderWorker)
+    // Its words are kept under its own name, which lupdate gives them whether or not it finds
+    // this header: under another class's name they would land in a context the program never
+    // asks for whenever lupdate runs without the tree's include path.
+    Q_DECLARE_TR_FUNCTIONS(Qv_Tarvik_HotfolderMoves)
 
 public:
     using FileState = Qv_Tarvik_HotfolderFolder::FileState;
@@ -111,6 +113,9 @@ public:
     // As the worker's setBeforeMove() and setAfterTaking().
     void setBeforeMove(std::function<void(const QString& name)> hook) { _beforeMove = std::move(hook); }
     void setAfterTaking(std::function<void(const QString& name)> hook) { _afterTaking = std::move(hook); }
+    // The worker's stop: asked before each part of a whole-file read or copy of a move, which
+    // then gives up and leaves the file where it was, saying nothing (the next start takes it).
+    void setCancelled(std::function<bool()> cancelled) { _cancelled = std::move(cancelled); }
 
     // Moves the file taken to target, a header with its data file: the data file first, the
     // header only once it has left, and the data file given back should the header stay. Says
@@ -150,7 +155,9 @@ private:
         // It changed since it was taken: it stays, to be taken again once it has settled.
         Changed,
         // The system refused (*why says why): it stays, its move tried again (Waiting::Cause::Stuck).
-        Failed
+        Failed,
+        // Given up for the worker's stop: it stays as it is, to be taken at the next start.
+        Cancelled
     };
     // Moves the file `name` of the input folder (at path, open as fd) to `to` in target (empty:
     // its own name), while its name still holds it and it is as it was taken; *placed: the path
@@ -219,6 +226,7 @@ private:
     Reports _reports;
     std::function<void(const QString& name)> _beforeMove;
     std::function<void(const QString& name)> _afterTaking;
+    std::function<bool()> _cancelled;
     QHash<QString, Waiting> _waiting;
     // What the folders of the waiting files can take, as last looked.
     Qv_Tarvik_HotfolderLooks _looks;

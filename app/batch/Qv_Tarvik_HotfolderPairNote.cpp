@@ -57,9 +57,9 @@ QString Qv_Tarvik_HotfolderPairNote::pathFor(const QString& inputFolderPath)
     return data + QStringLiteral("/hotfolders/") + QString::fromLatin1(key.toHex()) + QStringLiteral(".pair");
 }
 
-QByteArray Qv_Tarvik_HotfolderPairNote::digestOf(int fd)
+QByteArray Qv_Tarvik_HotfolderPairNote::digestOf(int fd, const std::function<bool()>& cancelled)
 {
-    return FileDigest::of(fd, cDigestBytes).toHex();
+    return FileDigest::of(fd, cDigestBytes, cancelled).toHex();
 }
 
 bool Qv_Tarvik_HotfolderPairNote::holdsHeader(int fd) const

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // A hyperspectral header and its data file leave the input folder one after the other, the data
 // file first. A note of the move is kept while it goes on, in the user's own data folder (where
 // nobody else writes), so that a start after a kill between the two finds a header whose data
@@ -30,8 +32,8 @@ struct Qv_Tarvik_HotfolderPairNote
     // Where the note of the hot folder with that input folder lies; empty without a data folder.
     static QString pathFor(const QString& inputFolderPath);
     // The digest headerDigest holds of the file open as fd, read through it; empty where it
-    // cannot be read whole.
-    static QByteArray digestOf(int fd);
+    // cannot be read whole, or `cancelled` gave the read up.
+    static QByteArray digestOf(int fd, const std::function<bool()>& cancelled = {});
     // The header open as fd is still the one noted: the same inode, size and modification time,
     // and its bytes untouched since (its change time as noted, or, where its own move changed
     // that, the same digest).

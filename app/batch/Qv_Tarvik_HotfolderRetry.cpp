@@ -53,11 +53,11 @@ const Qv_Tarvik_HotfolderLooks::Look& Qv_Tarvik_HotfolderLooks::lookAt(const Qv_
             look.mount = st.stx_mnt_id;
     }
     look.writable = ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-    // Root may also fill the blocks kept back for it.
+    // As the folder's room() counts it: root may also fill the blocks kept back for it.
     struct statvfs disk;
     if (::statvfs(path.constData(), &disk) == 0 && disk.f_frsize > 0) {
         look.block = qint64(disk.f_frsize);
-        look.freeBytes = qint64(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) * look.block;
+        look.freeBytes = Qv_Tarvik_HotfolderFiles::writableBytes(disk, ::geteuid());
     }
     *it = look;
     return *it;

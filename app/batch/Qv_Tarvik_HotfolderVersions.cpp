@@ -173,13 +173,13 @@ bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
     return !v.other && sameContent(v, now) && now.changed == v.changed && now.links == v.links;
 }
 
-bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
+bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v) const
 {
     if (!v.digest.isEmpty() || v.copy)
         return true;
     if (!isIntact(v))
         return false;
-    const QByteArray digest = FileDigest::of(v.fd);
+    const QByteArray digest = FileDigest::parts(v.fd, m_cancelled);
     // Written to while it was read, what was read is of no one version.
     if (digest.isEmpty() || !isIntact(v))
         return false;
@@ -187,14 +187,18 @@ bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v)
     return true;
 }
 
-bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
+bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
 {
     const FileNow before = fileNow(v.fd);
     if (v.other || (v.digest.isEmpty() && !v.copy) || !sameContent(v, before))
         return false;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
-    // less than a digest of either.
-    const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy) : FileDigest::of(v.fd) == v.digest;
+    // less than a digest of either. Either comparison reads only as far as the first difference.
+    const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy, m_cancelled)
+                             : FileDigest::holdsParts(v.fd, v.digest, m_cancelled);
+    // A read given up says nothing of what the file holds: it is not shown to be the version.
+    if (!same && m_cancelled && m_cancelled())
+        return false;
     const FileNow after = fileNow(v.fd);
     // Another version stays another: it is not read again at each question.
     if (!same && after.changed == before.changed)
@@ -208,7 +212,7 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v)
 
 bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
 {
-    return std::all_of(m_versions.begin(), m_versions.end(), [fd](Version& v) {
+    return std::all_of(m_versions.begin(), m_versions.end(), [this, fd](Version& v) {
         if (fd >= 0 && v.fd != fd)
             return true;
         const FileNow now = fileNow(v.fd);

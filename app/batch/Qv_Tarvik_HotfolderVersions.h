@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The versions of the files a hot folder took to convert (a file, or a header and its data file),
@@ -25,7 +26,8 @@
 // for byte, else a digest of its bytes, read once while it is still as taken and only where
 // needed. A file that cannot be shown to hold the version taken counts as another: it is
 // converted again, which at worst converts one version twice, and never files one unconverted,
-// loses one, or converts one without end.
+// loses one, or converts one without end. So does one whose read was given up for a stop
+// (setCancelled()): the next start takes it again.
 class Qv_Tarvik_HotfolderVersions
 {
 public:
@@ -37,7 +39,8 @@ public:
         qint64 modified = 0;
         qint64 changed = 0;
         quint64 links = 0;
-        // What it held, where that had to be read (empty until then).
+        // What it held, where that had to be read (empty until then): the digests of its parts
+        // (FileDigest::parts()), so that a comparison ends at the first part that differs.
         QByteArray digest;
         // Across file systems, its copy, made while it was as taken: what it held, to compare
         // byte for byte rather than through a digest.
@@ -46,6 +49,9 @@ public:
         bool other = false;
     };
 
+    // Asked before each part of a read of a whole file: true gives the read up (the worker's
+    // stop, and the program's).
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     // Forgets every file taken.
     void clear() { m_versions.clear(); }
     // Takes the file open as fd as it is now.
@@ -72,11 +78,14 @@ private:
     Version* versionOf(int fd);
     // The file is exactly as taken: its change time and its count of names too.
     static bool isIntact(const Version& v);
-    // Reads what the file holds while it is exactly as taken; false where it no longer is.
-    static bool noteDigest(Version& v);
+    // Reads what the file holds while it is exactly as taken; false where it no longer is, or the
+    // read was given up.
+    bool noteDigest(Version& v) const;
     // What the file holds now is what it held when taken: then its change time and count of names
-    // now count as its own. False where neither a digest nor a copy was taken.
-    static bool holdsTheSame(Version& v);
+    // now count as its own. False where neither a digest nor a copy was taken, or the read was
+    // given up (which proves nothing of the file).
+    bool holdsTheSame(Version& v) const;
 
     std::vector<Version> m_versions;
+    std::function<bool()> m_cancelled;
 };

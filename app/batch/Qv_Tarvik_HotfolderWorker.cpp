@@ -47,6 +47,10 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
     _cmykPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK);
     _builtInLab.reset(Qv_ColorProfileIF::createLabProfile());
     _xyzProfile = Qv_ColorProfileIF::createXYZProfile();
+    // Every whole-file read of a source (its digest, its comparison with its copy, its copy onto
+    // another disk) gives up on a stop: on a share each costs the file's size over the network.
+    _versions.setCancelled([this] { return isCancelled(); });
+    _moves.setCancelled([this] { return isCancelled(); });
     // As they are at activation; each file takes them again as they are when it is taken.
     refreshSetUp();
 }

@@ -33,7 +33,7 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     // its name back for the pair to be finished.
     for (const auto* folder : {_input.get(), _done.get(), _error.get()})
         if (folder)
-            folder->putBackTaken();
+            folder->putBackTaken([this] { return isCancelled(); });
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
     // A run killed while it wrote a result or moved a file onto another file system left a

@@ -1674,6 +1674,52 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_HotfolderMoves</name>
+    <message>
+        <source>The file could not be moved to &apos;%1&apos;: %2</source>
+        <translation>Die Datei konnte nicht nach „%1“ verschoben werden: %2</translation>
+    </message>
+    <message>
+        <source>it changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>sie wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
+        <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
+    </message>
+    <message>
+        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>eine andere Datei hat ihren Namen in „%1“ belegt, als sie dorthin verschoben wurde: sie wird mit ihrer Datendatei erneut umgewandelt</translation>
+    </message>
+    <message>
+        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
+        <translation>sie bleibt im Eingangsordner und wird verschoben, sobald „%1“ sie annimmt</translation>
+    </message>
+    <message>
+        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
+        <translation>auch ihr Name im Eingangsordner konnte ihr nicht zurückgegeben werden, sie liegt verborgen unter „%1“; sie wird zurückgelegt, sobald der Ordner es zulässt, und verschoben, sobald „%2“ sie annimmt</translation>
+    </message>
+    <message>
+        <source>%1; its result is &apos;%2&apos;.</source>
+        <translation>%1; ihr Ergebnis ist „%2“.</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt.</translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
+        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt; ihr Ergebnis ist „%4“.</translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_HotfolderWorker</name>
     <message>
         <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
@@ -1686,10 +1732,6 @@
     <message>
         <source>No private temporary folder could be made.</source>
         <translation>Es konnte kein privater temporärer Ordner angelegt werden.</translation>
-    </message>
-    <message>
-        <source>The file could not be moved to &apos;%1&apos;: %2</source>
-        <translation>Die Datei konnte nicht nach „%1“ verschoben werden: %2</translation>
     </message>
     <message>
         <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
@@ -1928,22 +1970,8 @@
         <translation>Die Datei wurde geändert, während sie umgewandelt wurde: Sie wird erneut genommen, sobald sie sich nicht mehr ändert.</translation>
     </message>
     <message>
-        <source>its data file &apos;%1&apos; changed while it was converted</source>
-        <comment>Why a hot folder&apos;s file waits</comment>
-        <translation>ihre Datendatei „%1“ wurde geändert, während sie umgewandelt wurde</translation>
-    </message>
-    <message>
-        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
-        <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
-    </message>
-    <message>
         <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
         <translation>sie wurde kurz vor ihrer Entfernung aus dem Eingangsordner beschrieben, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1</translation>
-    </message>
-    <message>
-        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
-        <comment>Why a hot folder&apos;s file waits</comment>
-        <translation>eine andere Datei hat ihren Namen in „%1“ belegt, als sie dorthin verschoben wurde: sie wird mit ihrer Datendatei erneut umgewandelt</translation>
     </message>
     <message>
         <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>
@@ -1960,26 +1988,6 @@
     <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
         <translation>Das Programm endete, nachdem die Datendatei „%1“ der Datei nach „%2“ gegangen war und bevor die Datei ihr folgte; die Datei konnte ihr jetzt nicht folgen (%3), und ihre Datendatei konnte nicht neben sie zurückkommen (%4): sie liegt unter „%5“.</translation>
-    </message>
-    <message>
-        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
-        <translation>sie bleibt im Eingangsordner und wird verschoben, sobald „%1“ sie annimmt</translation>
-    </message>
-    <message>
-        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
-        <translation>auch ihr Name im Eingangsordner konnte ihr nicht zurückgegeben werden, sie liegt verborgen unter „%1“; sie wird zurückgelegt, sobald der Ordner es zulässt, und verschoben, sobald „%2“ sie annimmt</translation>
-    </message>
-    <message>
-        <source>%1; its result is &apos;%2&apos;.</source>
-        <translation>%1; ihr Ergebnis ist „%2“.</translation>
-    </message>
-    <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
-        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt.</translation>
-    </message>
-    <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
-        <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt; ihr Ergebnis ist „%4“.</translation>
     </message>
 </context>
 <context>

@@ -1672,6 +1672,52 @@
     </message>
 </context>
 <context>
+    <name>Qv_Tarvik_HotfolderMoves</name>
+    <message>
+        <source>The file could not be moved to &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; its result is &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Qv_Tarvik_HotfolderWorker</name>
     <message>
         <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
@@ -1683,10 +1729,6 @@
     </message>
     <message>
         <source>No private temporary folder could be made.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The file could not be moved to &apos;%1&apos;: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1926,21 +1968,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>its data file &apos;%1&apos; changed while it was converted</source>
-        <comment>Why a hot folder&apos;s file waits</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The data file could not be given back to the input folder beside its header, which stays there: %1; it is at &apos;%2&apos;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
-        <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1957,26 +1985,6 @@
     </message>
     <message>
         <source>The program ended after the file&apos;s data file &apos;%1&apos; went to &apos;%2&apos; and before the file followed it; the file could not follow it now (%3), nor could its data file come back beside it (%4): it is at &apos;%5&apos;.</source>
-    </message>
-    <message>
-        <source>it stays in the input folder and is moved once &apos;%1&apos; takes it</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it could not be given its name back in the input folder either and lies hidden at &apos;%1&apos;; it is given back as soon as the folder lets it, and moved once &apos;%2&apos; takes it</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1; its result is &apos;%2&apos;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 #include "tests/support/WorkDeadline.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -27,6 +28,8 @@ private slots:
     void pluralsRead();
     void cataloguesCoverTheSources_data();
     void cataloguesCoverTheSources();
+    void nothingUntranslatedAfterLupdate_data();
+    void nothingUntranslatedAfterLupdate();
 };
 
 namespace {
@@ -268,6 +271,70 @@ void TestCatalogues::cataloguesCoverTheSources()
              qPrintable(QStringLiteral("texts of the code missing from the catalogue:\n") + listed(asked - held)));
     QVERIFY2((held - asked).isEmpty(),
              qPrintable(QStringLiteral("messages no code asks for any more:\n") + listed(held - asked)));
+}
+
+// lupdate run over the tree into the German catalogue, as a translator brings it up to date (with
+// the tree as its include path, as the README says, and without, as a tool that knows nothing of
+// it runs it), leaves no message unfinished or empty: every text the code marks is German. A text
+// whose context lupdate takes from a header it must find (a class that speaks in another class's
+// name) lands in a context of its own where lupdate does not find it, its German dropped.
+void TestCatalogues::nothingUntranslatedAfterLupdate_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<bool>("includePath");
+    for (const bool includePath : {true, false}) {
+        const char* how = includePath ? "with the tree's include path" : "without an include path";
+        QTest::addRow("program, %s", how)
+            << "resources/translations/Tarvik_de.ts" << QStringList{"app", "image", "colour"} << includePath;
+        QTest::addRow("framework, %s", how)
+            << "resources/libQvFramework/QvFramework_de.ts" << QStringList{"QvFramework"} << includePath;
+    }
+}
+
+void TestCatalogues::nothingUntranslatedAfterLupdate()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QStringList, folders);
+    QFETCH(bool, includePath);
+    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+    QVERIFY2(!lupdate.isEmpty(), "lupdate (Debian package qttools5-dev-tools) is not on the PATH");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString updated = dir.filePath(QStringLiteral("updated.ts"));
+    QVERIFY(QFile::copy(sourcePath(catalogue), updated));
+    QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner);
+
+    QStringList arguments{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")};
+    if (includePath)
+        arguments << QStringLiteral("-I") << QStringLiteral(TARVIK_SOURCE_DIR);
+    for (const QString& folder : folders)
+        arguments << sourcePath(folder);
+    arguments << QStringLiteral("-ts") << updated;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setWorkingDirectory(QStringLiteral(TARVIK_SOURCE_DIR));
+    run.start(lupdate, arguments);
+    const int lupdateMs = workdeadline::ms(120000);
+    QVERIFY2(run.waitForFinished(lupdateMs),
+             qPrintable(QStringLiteral("lupdate did not finish within %1 s").arg(lupdateMs / 1000)));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             qPrintable(QStringLiteral("lupdate failed: ") + QString::fromLocal8Bit(run.readAll())));
+
+    QString why;
+    const QVector<TsMessage> messages = readTsCatalogue(updated, &why);
+    QVERIFY2(!messages.isEmpty(), qPrintable(why));
+    QSet<QString> untranslated;
+    for (const TsMessage& m : messages) {
+        bool empty = m.translations.isEmpty() || (m.numerus && m.translations.size() != 2);
+        for (const QString& t : m.translations)
+            empty = empty || t.trimmed().isEmpty();
+        if (!m.type.isEmpty() || empty)
+            untranslated.insert(m.key());
+    }
+    QVERIFY2(untranslated.isEmpty(),
+             qPrintable(QStringLiteral("texts of the code without a German translation after lupdate:\n") +
+                        listed(untranslated)));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogues)
