@@ -137,8 +137,15 @@ bool refuseGrid(Layout* layout, CgatsFormatFault fault, int wavelengths, int fir
 bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavelengths)
 {
     if (layout->formatWavelengths > 0) {
+        // The range as the columns name it (the scan's least starts from 10000 nm).
         const int count = layout->formatWavelengths;
-        const int first = layout->minWavelength, last = layout->maxWavelength;
+        int first = 0, last = 0, seen = 0;
+        for (const Field& f : layout->fields) {
+            if (f.role != Role::Wavelength)
+                continue;
+            first = seen++ == 0 ? f.wavelength : std::min(first, f.wavelength);
+            last = std::max(last, f.wavelength);
+        }
         if (count < 2)
             return refuseGrid(layout, CgatsFormatFault::SingleWavelength, count, first, last);
         if (count > kSpectrumSamples)

@@ -193,7 +193,7 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
         return false;
     // Past the limit the names are only counted, so that the refusal can say what the format
     // holds; a text that ends first is refused as before.
-    int columns = 0;
+    int columns = 0, first = 0, last = 0;
     for (;;) {
         while (*remaining > 0 && (**cursor == ' ' || **cursor == '\t' || **cursor == '\r' || **cursor == '\n')) {
             ++*cursor;
@@ -209,13 +209,15 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
         if (startsWith(token, keyword(kEndDataFormat))) {
             if (columns <= kMaxFields)
                 return true;
-            refuseColumns(layout, columns, layout->formatWavelengths, layout->minWavelength, layout->maxWavelength);
+            refuseColumns(layout, columns, layout->formatWavelengths, first, last);
             return false;
         }
         ++columns;
         const std::string name(token.substr(0, kMaxFieldName));
         const int wl = wavelengthOf(name);
         if (wl >= 0) {
+            first = layout->formatWavelengths == 0 ? wl : std::min(first, wl);
+            last = std::max(last, wl);
             ++layout->formatWavelengths;
             layout->minWavelength = std::min(layout->minWavelength, wl);
             layout->maxWavelength = std::max(layout->maxWavelength, wl);

@@ -1175,6 +1175,13 @@ private slots:
             light += " SPEC_" + QByteArray::number(wl);
         QTest::newRow("1 nm") << format(light) << bad << int(CgatsFormatFault::TooManyWavelengths)
                               << QVector<int>{401, 401, 380, 780};
+        // colord names its columns in picometres (SPEC_380000), beyond the 10000 nm the scan
+        // starts its least wavelength from.
+        QByteArray picometres;
+        for (int wl = 380; wl <= 780; ++wl)
+            picometres += " SPEC_" + QByteArray::number(wl * 1000);
+        QTest::newRow("1 nm named in picometres") << format(picometres) << bad << int(CgatsFormatFault::TooManyWavelengths)
+                                                  << QVector<int>{401, 401, 380000, 780000};
         QByteArray wide = "SAMPLE_ID";
         for (int k = 0; k < 130; ++k)
             wide += " C" + QByteArray::number(k);
