@@ -821,6 +821,10 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
         << "Picture clips reflectance in 1 of 2 patches: paper; furthest paper, 105.0 % at 440 nm" << measured;
     QTest::newRow("Argyll's target of blacks") << chartOf("CTI3", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
                                                << QString() << measured;
+    // Its spectra are in percent whatever its SPECTRAL_NORM says: no black read 100 times as bright.
+    QTest::newRow("Argyll's target of blacks saying 1.0")
+        << chartOf("CTI3\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"1.0\"", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
+        << QString() << measured;
     // The program's own files read as they were written: a chart description of dark patches
     // (reflectance 0.6 to 2 %) is no guess and clips nothing; nor does a black at XYZ 0.
     QByteArray dark = "STD_REFLPOINTS=31\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=400\r\n";
