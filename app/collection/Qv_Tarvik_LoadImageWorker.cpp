@@ -36,9 +36,44 @@ QByteArray nativeUtf8(const QString& path)
     return QDir::toNativeSeparators(path).toUtf8();
 }
 
-// Why a chart description gave no measurements: what its read met, else what its conversion
-// (status) refused.
-QString chartDescriptionFault(int status, const OpenedFile& file, const QString& folder)
+// A refused record of a chart description as the reason names it: its number, and its name
+// where it has one.
+QString recordLabel(const QtxRefusal& why)
+{
+    if (why.name.empty())
+        return Qv_Tarvik_LoadImageWorker::tr("record %1", "A record of a chart description, by its number")
+            .arg(why.record);
+    return Qv_Tarvik_LoadImageWorker::tr("record %1 (%2)", "A record of a chart description, by its number and name")
+        .arg(QString::number(why.record), QString::fromUtf8(why.name.data(), int(why.name.size())));
+}
+
+// Why a record of a chart description was refused; empty where none was.
+QString recordFault(const QtxRefusal& why)
+{
+    switch (why.fault) {
+    case QtxRefusal::Fault::None:
+        break;
+    case QtxRefusal::Fault::TooFewValues:
+    case QtxRefusal::Fault::TooManyValues:
+        return Qv_Tarvik_LoadImageWorker::tr("%1 holds %2 values where its REFLPOINTS gives %3",
+                                              "Reason a chart description could not be read")
+            .arg(recordLabel(why), QString::number(why.values), QString::number(why.points));
+    case QtxRefusal::Fault::NotANumber:
+        return Qv_Tarvik_LoadImageWorker::tr("%1 holds \"%2\" as its value %3, which is no number",
+                                              "Reason a chart description could not be read")
+            .arg(recordLabel(why), QString::fromUtf8(why.value.data(), int(why.value.size())),
+                 QString::number(why.values));
+    case QtxRefusal::Fault::BeyondSpectrum:
+        return Qv_Tarvik_LoadImageWorker::tr("%1: its wavelengths run beyond what a spectrum can hold",
+                                              "Reason a chart description could not be read")
+            .arg(recordLabel(why));
+    }
+    return QString();
+}
+
+// Why a chart description gave no measurements: what its read met, else the record it refused,
+// else what its conversion (status) refused.
+QString chartDescriptionFault(int status, const QtxRefusal& refused, const OpenedFile& file, const QString& folder)
 {
     switch (file.fault()) {
     case OpenedFile::Fault::TooLarge:
@@ -53,6 +88,8 @@ QString chartDescriptionFault(int status, const OpenedFile& file, const QString&
     default:
         break;
     }
+    if (refused.fault != QtxRefusal::Fault::None)
+        return recordFault(refused);
     switch (status) {
     case kStatusOutOfMemory:
         return Qv_Tarvik_LoadImageWorker::tr("it holds more than %1 records",
@@ -169,10 +206,12 @@ bool Qv_Tarvik_LoadImageWorker::loadChosenFile(OpenedFile& file, FileReader read
         QDir().mkpath(Qv_Tarvik_ApplicationPaths::CGATS_DirPath());
         const QString chartText = Qv_Tarvik_ApplicationPaths::CGATS_DirPath() + QLatin1Char('/') +
                                   stemOf(path) + QStringLiteral(".txt");
-        const int converted = QTX2Target(file, nativeUtf8(chartText).constData());
+        QtxRefusal refused;
+        const int converted = QTX2Target(file, nativeUtf8(chartText).constData(), &refused);
         if (converted != 0) {
             failure = tr("the chart description cannot be read: %1", "Reason a file could not be opened")
-                          .arg(chartDescriptionFault(converted, file, Qv_Tarvik_ApplicationPaths::CGATS_DirPath()));
+                          .arg(chartDescriptionFault(converted, refused, file,
+                                                     Qv_Tarvik_ApplicationPaths::CGATS_DirPath()));
             return false;
         }
         loadPath = Qv_Tarvik_ApplicationPaths::imagesDirPath() + QLatin1Char('/') + stemOf(chartText) +

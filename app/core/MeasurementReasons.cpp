@@ -29,12 +29,49 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
         return QCoreApplication::translate("MeasurementFile", "the file holds more than %1 patches")
             .arg(kMaxMeasurementPatches);
     case CgatsFault::BadFormat:
+        switch (refusal.format) {
+        case CgatsFormatFault::None:
+            break;
+        case CgatsFormatFault::SingleWavelength:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its data format names a single wavelength (%1 nm), which is no spectrum")
+                .arg(refusal.firstWavelength);
+        case CgatsFormatFault::UnevenSteps:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its %1 wavelengths from %2 to %3 nm do not lie at equal steps of whole "
+                                               "nanometres, the only steps a spectrum can hold")
+                .arg(refusal.formatWavelengths)
+                .arg(refusal.firstWavelength)
+                .arg(refusal.lastWavelength);
+        case CgatsFormatFault::TooManyWavelengths:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its data format names %1 wavelengths, more than the %2 a spectrum "
+                                               "can hold")
+                .arg(refusal.formatWavelengths)
+                .arg(refusal.spectrumLimit);
+        case CgatsFormatFault::TooManyColumns:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its data format names %1 columns, more than the %2 a set can hold")
+                .arg(refusal.formatColumns)
+                .arg(refusal.columnLimit);
+        }
         return QCoreApplication::translate(
             "MeasurementFile", "its data format names no columns or wavelengths that can be read");
     case CgatsFault::ShortLine:
+        if (refusal.row <= 0)
+            return QCoreApplication::translate("MeasurementFile",
+                                               "a data line holds fewer values than the data format names "
+                                               "(the file may be cut short)");
+        if (!refusal.rowId.empty())
+            return QCoreApplication::translate("MeasurementFile",
+                                               "set %1 (%2) holds %3 values where the data format names %4 "
+                                               "(the file may be cut short)")
+                .arg(QString::number(refusal.row), QString::fromUtf8(refusal.rowId.data(), int(refusal.rowId.size())),
+                     QString::number(refusal.rowValues), QString::number(refusal.fieldCount));
         return QCoreApplication::translate("MeasurementFile",
-                                           "a data line holds fewer values than the data format names "
-                                           "(the file may be cut short)");
+                                           "set %1 holds %2 values where the data format names %3 "
+                                           "(the file may be cut short)")
+            .arg(QString::number(refusal.row), QString::number(refusal.rowValues), QString::number(refusal.fieldCount));
     case CgatsFault::LongLine:
         if (!refusal.rowId.empty())
             return QCoreApplication::translate("MeasurementFile",
@@ -51,9 +88,20 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
         return QCoreApplication::translate("MeasurementFile",
                                            "its numbers are written with a decimal comma; measurement "
                                            "files take a decimal point");
-    case CgatsFault::NotANumber:
-        return QCoreApplication::translate("MeasurementFile",
-                                           "a value is no number where the data format wants one");
+    case CgatsFault::NotANumber: {
+        if (refusal.row <= 0)
+            return QCoreApplication::translate("MeasurementFile",
+                                               "a value is no number where the data format wants one");
+        const QString column = QString::fromUtf8(refusal.column.data(), int(refusal.column.size()));
+        const QString value = QString::fromUtf8(refusal.value.data(), int(refusal.value.size()));
+        if (!refusal.rowId.empty())
+            return QCoreApplication::translate("MeasurementFile",
+                                               "set %1 (%2) holds \"%3\" in its column %4, which is no number")
+                .arg(QString::number(refusal.row), QString::fromUtf8(refusal.rowId.data(), int(refusal.rowId.size())),
+                     value, column);
+        return QCoreApplication::translate("MeasurementFile", "set %1 holds \"%2\" in its column %3, which is no number")
+            .arg(QString::number(refusal.row), value, column);
+    }
     case CgatsFault::NoColour:
         return QCoreApplication::translate("MeasurementFile", "the values of a patch give no colour");
     case CgatsFault::NoData:

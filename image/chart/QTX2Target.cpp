@@ -2,6 +2,7 @@
 
 #include "colour/maths/FourCC.h"
 #include "colour/maths/files/CgatsReader.h"
+#include "colour/maths/files/CgatsValues.h"
 #include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/FixedText.h"
@@ -50,6 +51,36 @@ bool integerAt(const char* p, const char* end, int* out)
     return std::from_chars(p, end, *out).ec == std::errc();
 }
 
+// The longest part of a record's name or value a refusal quotes: enough to know it by, never a
+// whole line of a file that holds no line ends. Cut before a UTF-8 sequence, not inside one.
+constexpr size_t cQuotedBytes = 64;
+
+std::string quoted(const char* p, const char* end)
+{
+    size_t n = size_t(end - p);
+    if (n > cQuotedBytes) {
+        n = cQuotedBytes;
+        while (n > 0 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    return std::string(p, n);
+}
+
+// A refused record: its number, its name and the reason, for the caller to name it.
+int refuseRecord(QtxRefusal* why, QtxRefusal::Fault fault, int record, const QByteArray& name, int values, int points,
+                 std::string value = std::string())
+{
+    if (why) {
+        why->fault = fault;
+        why->record = record;
+        why->name = quoted(name.constData(), name.constData() + name.size());
+        why->values = values;
+        why->points = points;
+        why->value = std::move(value);
+    }
+    return kStatusUnusableData;
+}
+
 } // namespace
 
 int QTX2Target(const char* inPath, const char* outPath)
@@ -62,6 +93,13 @@ int QTX2Target(const char* inPath, const char* outPath)
 
 int QTX2Target(OpenedFile& in, const char* outPath)
 {
+    return QTX2Target(in, outPath, nullptr);
+}
+
+int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why)
+{
+    if (why)
+        *why = QtxRefusal();
     if (!in.isOpen())
         return -1;
     std::string text;
@@ -71,6 +109,7 @@ int QTX2Target(OpenedFile& in, const char* outPath)
     std::vector<G_COLOR> patches;
     QByteArray name;
     int points = -1, interval = -1, low = -1;
+    int records = 0; // the value lines met, counted from 1 as a refusal names them
 
     Cursor c{text.data(), text.data() + text.size()};
     while (c.p < c.end) {
@@ -96,20 +135,19 @@ int QTX2Target(OpenedFile& in, const char* outPath)
                 name = QByteArray(w, int(we - w));
             } else if (startsWith(k, "REFLPOINTS=")) {
                 value("STD_REFLPOINTS=", &points);
-                if (points > kSpectrumSamples)
-                    points = kSpectrumSamples;
             } else if (startsWith(k, "REFLINTERVAL=")) {
                 value("STD_REFLINTERVAL=", &interval);
             } else if (startsWith(k, "REFLLOW=")) {
                 value("STD_REFLLOW=", &low);
             } else if (startsWith(k, "R=")) {
+                ++records;
                 // A record needs a positive grid and at least one point. Its last wavelength
                 // must be one a spectrum record can hold: the file's numbers may take it past
-                // every integer.
+                // every integer, and a spectrum holds no more than kSpectrumSamples values.
                 if (low > 0 && interval > 0 && points >= 1) {
                     const qint64 end = qint64(points - 1) * interval + low;
-                    if (end > std::numeric_limits<int>::max())
-                        return kStatusUnusableData;
+                    if (end > std::numeric_limits<int>::max() || points > kSpectrumSamples)
+                        return refuseRecord(why, QtxRefusal::Fault::BeyondSpectrum, records, name, 0, points);
                     if (patches.size() >= size_t(kMaxMeasurementPatches))
                         return kStatusOutOfMemory;
                     G_COLOR patch;
@@ -120,17 +158,30 @@ int QTX2Target(OpenedFile& in, const char* outPath)
                     patch.spectrum.start = low;
                     patch.spectrum.step = interval;
                     patch.spectrum.end = int(end);
+                    // Every point of the grid has its value, and every value is a number: a
+                    // record cut short, or one holding a word, is no spectrum (its missing
+                    // bands would read as black). Separators may close the line.
                     const char* p = k.p + 2;
-                    for (int i = 0; i < points; ++i) {
+                    int read = 0;
+                    for (;;) {
                         while (p < eol && isSeparator(*p))
                             ++p;
-                        double v = 0.0;
-                        const auto r = std::from_chars(p, eol, v, std::chars_format::general);
-                        if (r.ec != std::errc())
+                        if (p >= eol)
                             break;
-                        patch.spectrum.values[i] = v;
-                        p = r.ptr;
+                        const char* token = p;
+                        while (p < eol && !isSeparator(*p))
+                            ++p;
+                        double v = 0.0;
+                        if (!CgatsRead::parseNumber(std::string_view(token, size_t(p - token)), &v))
+                            return refuseRecord(why, QtxRefusal::Fault::NotANumber, records, name, read + 1, points,
+                                                quoted(token, p));
+                        if (read < points)
+                            patch.spectrum.values[read] = v;
+                        ++read;
                     }
+                    if (read != points)
+                        return refuseRecord(why, read < points ? QtxRefusal::Fault::TooFewValues : QtxRefusal::Fault::TooManyValues,
+                                            records, name, read, points);
                     patches.push_back(patch);
                 }
             }

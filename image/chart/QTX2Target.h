@@ -1,20 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A chart description is a short text: a file larger than this is refused as too large to hold.
 constexpr std::uint64_t cMaxChartDescriptionBytes = 64 * 1024 * 1024;
 
-// Converts a QTX spectral measurement file into a CGATS file with names and spectra. 0 on
-// success; -1 when the input cannot be opened or is no regular file (a FIFO is not waited on),
-// -108 when it is too large to hold (beyond cMaxChartDescriptionBytes, or beyond memory) or has
-// more than kMaxMeasurementPatches records, -3 when it gave fewer bytes than its size (cut while
-// it was read), -32761 when it holds no record with its wavelengths (no chart description),
-// -32756 when a record's wavelengths run past what a spectrum holds, otherwise the CGATS
-// writer's result (-1 when the CGATS file cannot be written).
+// A record of a chart description (a STD_R= or BAT_R= line) that cannot be taken as a spectrum,
+// so that the refusal names it and says why.
+struct QtxRefusal
+{
+    enum class Fault
+    {
+        None,
+        TooFewValues,   // fewer values than its REFLPOINTS (a record cut short)
+        TooManyValues,  // more values than its REFLPOINTS
+        NotANumber,     // a value that is no number ("x80")
+        BeyondSpectrum, // more points than a spectrum holds, or a last wavelength past every integer
+    };
+    Fault fault = Fault::None;
+    int record = 0;    // counted from 1 over the file's STD_R= and BAT_R= lines
+    std::string name;  // its STD_NAME or BAT_NAME as read (its first word), cut to 64 bytes; may be empty
+    int values = 0;    // the values it holds; for NotANumber, the place (from 1) of the one that is none
+    int points = 0;    // the values its REFLPOINTS gives
+    std::string value; // the value that is no number, cut to 64 bytes
+};
+
+// Converts a QTX spectral measurement file into a CGATS file with names and spectra. A record
+// is taken whole or the file is refused: it holds one number for each of its REFLPOINTS,
+// separators (blanks, commas, '=') between and after them. 0 on success; -1 when the input
+// cannot be opened or is no regular file (a FIFO is not waited on), -108 when it is too large
+// to hold (beyond cMaxChartDescriptionBytes, or beyond memory) or has more than
+// kMaxMeasurementPatches records, -3 when it gave fewer bytes than its size (cut while it was
+// read), -32761 when it holds no record with its wavelengths (no chart description), -32756 for
+// a record that cannot be taken (QtxRefusal says which and why), otherwise the CGATS writer's
+// result (-1 when the CGATS file cannot be written).
 int QTX2Target(const char* inPath, const char* outPath);
 
 class OpenedFile;
 // The same for a file the caller opened (and checked): it is read through that descriptor, never
 // opened again by its name. -1 when it did not open.
 int QTX2Target(OpenedFile& in, const char* outPath);
+// The same; *why (when given) names the record behind -32756, and is None otherwise.
+int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why);

@@ -336,6 +336,38 @@
         <translation>ihr Datenformat nennt keine lesbaren Spalten oder Wellenlängen</translation>
     </message>
     <message>
+        <source>its data format names a single wavelength (%1 nm), which is no spectrum</source>
+        <translation>ihr Datenformat nennt eine einzige Wellenlänge (%1 nm), das ist kein Spektrum</translation>
+    </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm do not lie at equal steps of whole nanometres, the only steps a spectrum can hold</source>
+        <translation>ihre %1 Wellenlängen von %2 bis %3 nm liegen nicht in gleichen Schritten ganzer Nanometer, den einzigen Schritten, die ein Spektrum fassen kann</translation>
+    </message>
+    <message>
+        <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
+        <translation>ihr Datenformat nennt %1 Wellenlängen, mehr als die %2, die ein Spektrum fassen kann</translation>
+    </message>
+    <message>
+        <source>its data format names %1 columns, more than the %2 a set can hold</source>
+        <translation>ihr Datenformat nennt %1 Spalten, mehr als die %2, die ein Satz fassen kann</translation>
+    </message>
+    <message>
+        <source>set %1 (%2) holds %3 values where the data format names %4 (the file may be cut short)</source>
+        <translation>Satz %1 (%2) enthält %3 Werte, wo das Datenformat %4 nennt (die Datei ist vielleicht abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>set %1 holds %2 values where the data format names %3 (the file may be cut short)</source>
+        <translation>Satz %1 enthält %2 Werte, wo das Datenformat %3 nennt (die Datei ist vielleicht abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>set %1 (%2) holds &quot;%3&quot; in its column %4, which is no number</source>
+        <translation>Satz %1 (%2) enthält in seiner Spalte %4 „%3“, was keine Zahl ist</translation>
+    </message>
+    <message>
+        <source>set %1 holds &quot;%2&quot; in its column %3, which is no number</source>
+        <translation>Satz %1 enthält in seiner Spalte %3 „%2“, was keine Zahl ist</translation>
+    </message>
+    <message>
         <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
         <translation>eine Datenzeile enthält weniger Werte, als das Datenformat nennt (die Datei ist vielleicht abgeschnitten)</translation>
     </message>
@@ -2492,6 +2524,31 @@
         <source>a record&apos;s wavelengths run beyond what a spectrum can hold</source>
         <comment>Reason a chart description could not be read</comment>
         <translation>die Wellenlängen eines Datensatzes reichen über das hinaus, was ein Spektrum fassen kann</translation>
+    </message>
+    <message>
+        <source>record %1</source>
+        <comment>A record of a chart description, by its number</comment>
+        <translation>Datensatz %1</translation>
+    </message>
+    <message>
+        <source>record %1 (%2)</source>
+        <comment>A record of a chart description, by its number and name</comment>
+        <translation>Datensatz %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 values where its REFLPOINTS gives %3</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1 enthält %2 Werte, wo sein REFLPOINTS %3 angibt</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot; as its value %3, which is no number</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1 enthält als Wert %3 „%2“, was keine Zahl ist</translation>
+    </message>
+    <message>
+        <source>%1: its wavelengths run beyond what a spectrum can hold</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1: seine Wellenlängen reichen über das hinaus, was ein Spektrum fassen kann</translation>
     </message>
     <message>
         <source>its measurements cannot be written into %1</source>

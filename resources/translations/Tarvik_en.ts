@@ -336,6 +336,38 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>its data format names a single wavelength (%1 nm), which is no spectrum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm do not lie at equal steps of whole nanometres, the only steps a spectrum can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data format names %1 columns, more than the %2 a set can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>set %1 (%2) holds %3 values where the data format names %4 (the file may be cut short)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>set %1 holds %2 values where the data format names %3 (the file may be cut short)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>set %1 (%2) holds &quot;%3&quot; in its column %4, which is no number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>set %1 holds &quot;%2&quot; in its column %3, which is no number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>a data line holds fewer values than the data format names (the file may be cut short)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2486,6 +2518,31 @@
     </message>
     <message>
         <source>a record&apos;s wavelengths run beyond what a spectrum can hold</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>record %1</source>
+        <comment>A record of a chart description, by its number</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>record %1 (%2)</source>
+        <comment>A record of a chart description, by its number and name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds %2 values where its REFLPOINTS gives %3</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot; as its value %3, which is no number</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its wavelengths run beyond what a spectrum can hold</source>
         <comment>Reason a chart description could not be read</comment>
         <translation type="unfinished"></translation>
     </message>

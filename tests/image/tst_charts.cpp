@@ -3,6 +3,7 @@
 #include "colour/maths/curves/Curves.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/MeasurementText.h"
+#include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/spots/SpotExport.h"
 #include "image/chart/QTX2Target.h"
@@ -115,6 +116,8 @@ private slots:
     void qtxErrors();
     void qtxRefused_data();
     void qtxRefused();
+    void qtxRecordsWholeOrRefused_data();
+    void qtxRecordsWholeOrRefused();
     void ownFilesReadAsWritten_data();
     void ownFilesReadAsWritten();
     void deviceValues_data();
@@ -613,10 +616,10 @@ void TestCharts::qtxErrors()
     QVERIFY(writeFile(path("empty.qtx"), "STD_NAME=X\nSTD_R=1 2 3\n"));
     QCOMPARE(QTX2Target(local("empty.qtx").constData(), local("empty.txt").constData()), -32761);
     QVERIFY(!QFile::exists(path("empty.txt")));
-    // A count above what a spectrum holds is cut to 120; the line's values end early.
+    // A count above what a spectrum holds is refused, not cut to the first 120 values.
     QVERIFY(writeFile(path("big.qtx"), "STD_REFLPOINTS=5000\nSTD_REFLINTERVAL=5\nSTD_REFLLOW=300\nSTD_R=1 2 3\n"));
-    const int result = QTX2Target(local("big.qtx").constData(), local("big.txt").constData());
-    QVERIFY(result == 0 || result == -32756);
+    QCOMPARE(QTX2Target(local("big.qtx").constData(), local("big.txt").constData()), -32756);
+    QVERIFY(!QFile::exists(path("big.txt")));
     QVERIFY(QTX2Target(local("empty.qtx").constData(), nullptr) != 0);
 }
 
@@ -647,6 +650,84 @@ void TestCharts::qtxRefused()
     QFile::remove(path("refused-qtx.txt"));
     QCOMPARE(QTX2Target(local("refused.qtx").constData(), local("refused-qtx.txt").constData()), status);
     QVERIFY(!QFile::exists(path("refused-qtx.txt")));
+}
+
+// A record is taken whole or the file is refused, naming the record and why: a flat 80 % grey
+// of 36 points cut to 20 values would read its missing bands as black (a cyan of L* 77), one
+// holding "x80" as a black. Separators after the last value are no value.
+void TestCharts::qtxRecordsWholeOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("record"); // the values after STD_R= of the second record, "grey"
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("values");
+    QTest::addColumn<QByteArray>("value");
+    auto grey = [](int count, const char* separator, const char* tail = "") {
+        QByteArray values;
+        for (int i = 0; i < count; ++i)
+            values += QByteArray(i ? separator : "") + "80";
+        return values + tail;
+    };
+    using F = QtxRefusal::Fault;
+    QTest::newRow("whole") << grey(36, ",") << int(F::None) << 0 << QByteArray();
+    QTest::newRow("whole, blanks and a closing comma") << grey(36, " ", ",") << int(F::None) << 0 << QByteArray();
+    QTest::newRow("20 of 36 values") << grey(20, ",") << int(F::TooFewValues) << 20 << QByteArray();
+    QTest::newRow("35 values and a closing comma") << grey(35, ",", ",") << int(F::TooFewValues) << 35 << QByteArray();
+    QTest::newRow("a separator only") << QByteArray(",") << int(F::TooFewValues) << 0 << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << int(F::TooFewValues) << 0 << QByteArray();
+    QTest::newRow("37 values") << grey(37, ",") << int(F::TooManyValues) << 37 << QByteArray();
+    QTest::newRow("a word first") << "x80," + grey(35, ",") << int(F::NotANumber) << 1 << QByteArray("x80");
+    QTest::newRow("a number run into a word") << grey(9, ",") + ",80x," + grey(26, ",") << int(F::NotANumber) << 10
+                                              << QByteArray("80x");
+    QTest::newRow("a decimal comma") << grey(35, " ") + " 80,5" << int(F::TooManyValues) << 37 << QByteArray();
+    QTest::newRow("not a number") << grey(35, ",") + ",nan" << int(F::NotANumber) << 36 << QByteArray("nan");
+    QTest::newRow("beyond a double") << grey(35, ",") + ",1e999" << int(F::NotANumber) << 36 << QByteArray("1e999");
+}
+
+void TestCharts::qtxRecordsWholeOrRefused()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, fault);
+    QFETCH(int, values);
+    QFETCH(QByteArray, value);
+    QByteArray text = "[Header]\r\nSTD_REFLPOINTS=36\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=380\r\n";
+    text += "STD_NAME=white\r\nSTD_R=";
+    for (int i = 0; i < 36; ++i)
+        text += "90,";
+    text += "\r\nBAT_NAME=grey\r\nBAT_R=" + record + "\r\nBAT_NAME=black\r\nBAT_R=";
+    for (int i = 0; i < 36; ++i)
+        text += "2 ";
+    text += "\r\n";
+    QVERIFY(writeFile(path("record.qtx"), text));
+    QFile::remove(path("record.txt"));
+    OpenedFile file(local("record.qtx").constData());
+    QtxRefusal why;
+    why.fault = QtxRefusal::Fault::BeyondSpectrum;
+    const int status = QTX2Target(file, local("record.txt").constData(), &why);
+    QCOMPARE(int(why.fault), fault);
+    if (fault != int(QtxRefusal::Fault::None)) {
+        QCOMPARE(status, -32756);
+        QVERIFY(!QFile::exists(path("record.txt")));
+        QCOMPARE(why.record, 2);
+        QCOMPARE(QByteArray::fromStdString(why.name), QByteArray("grey"));
+        QCOMPARE(why.points, 36);
+        QCOMPARE(why.values, values);
+        QCOMPARE(QByteArray::fromStdString(why.value), value);
+        return;
+    }
+    QCOMPARE(status, 0);
+    CollectData set;
+    CollectData* raw = &set;
+    QCOMPARE(CollectTheData(local("record.txt").constData(), &raw), short(0));
+    QCOMPARE(set.count, 3);
+    QCOMPARE(QByteArray(set.patches[1].name), QByteArray("grey"));
+    // Flat 80 % reflectance reads as 80 % of D50's white (Little CMS), a neutral grey.
+    const cmsCIEXYZ xyz{cmsD50_XYZ()->X * 0.8, cmsD50_XYZ()->Y * 0.8, cmsD50_XYZ()->Z * 0.8};
+    cmsCIELab reference;
+    cmsXYZ2Lab(cmsD50_XYZ(), &reference, &xyz);
+    const LABCol& lab = set.patches[1].lab;
+    QVERIFY2(std::abs(lab.L - reference.L) < 0.02 && std::abs(lab.a) < 0.05 && std::abs(lab.b) < 0.05,
+             qPrintable(QStringLiteral("grey: Lab %1 %2 %3, expected L* %4").arg(lab.L).arg(lab.a).arg(lab.b).arg(reference.L)));
+    QCOMPARE(set.patches[1].spectrum.values[35], 80.0);
 }
 
 // The program's own files of spectra, from each of its writers: patches of flat 1, 0.6 and 2 %
@@ -721,7 +802,13 @@ void TestCharts::ownFilesReadAsWritten()
         const char* name;
         std::string text;
         SpectralScale scale;
-    } versions[] = {{"as written", written, SpectralScale::Stated}, {"as written before", before, SpectralScale::Percent}};
+    } versions[] = {{"as written", written, SpectralScale::Stated},
+                    {"as written before", before, SpectralScale::Percent},
+                    // A copy an editor saved with a byte-order mark, or with a blank line first.
+                    {"as written, after a byte-order mark", "\xEF\xBB\xBF" + written, SpectralScale::Stated},
+                    {"as written before, after a byte-order mark", "\xEF\xBB\xBF" + before, SpectralScale::Percent},
+                    {"as written before, after a blank line", "\r\n" + before, SpectralScale::Percent},
+                    {"as written before, after blanks and blank lines", " \n\t\n" + before, SpectralScale::Percent}};
     for (const auto& version : versions) {
         const QString where = QString::fromLatin1(version.name);
         std::string text = version.text;

@@ -118,39 +118,66 @@ void classifyColumn(Layout* layout, int i, ColumnCounts& counts)
     }
 }
 
+// A format whose spectral columns form no spectrum the record can hold: the refusal says why,
+// with the count of its wavelengths and their range.
+bool refuseGrid(Layout* layout, CgatsFormatFault fault, int wavelengths, int first, int last)
+{
+    CgatsRefusal& why = layout->refusal;
+    why.format = fault;
+    why.formatColumns = static_cast<int>(layout->fields.size());
+    why.formatWavelengths = wavelengths;
+    why.firstWavelength = first;
+    why.lastWavelength = last;
+    why.spectrumLimit = kSpectrumSamples;
+    return false;
+}
+
 // The grid of the format's wavelength columns, or of sequential wavelength columns (the first
 // is the start, the second gives the step); false when they form none the record can hold.
 bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavelengths)
 {
     if (layout->formatWavelengths > 0) {
-        if (layout->formatWavelengths < 2)
-            return false; // one wavelength is no spectrum
+        // The range as the columns name it (the scan's least starts from 10000 nm).
+        const int count = layout->formatWavelengths;
+        int first = 0, last = 0, seen = 0;
+        for (const Field& f : layout->fields) {
+            if (f.role != Role::Wavelength)
+                continue;
+            first = seen++ == 0 ? f.wavelength : std::min(first, f.wavelength);
+            last = std::max(last, f.wavelength);
+        }
+        if (count < 2)
+            return refuseGrid(layout, CgatsFormatFault::SingleWavelength, count, first, last);
+        if (count > kSpectrumSamples)
+            return refuseGrid(layout, CgatsFormatFault::TooManyWavelengths, count, first, last);
         layout->specStart = layout->minWavelength;
         layout->specEnd = layout->maxWavelength;
         layout->specStep = (layout->maxWavelength - layout->minWavelength) / (layout->formatWavelengths - 1);
         if (layout->specStep <= 0)
-            return false;
+            return refuseGrid(layout, CgatsFormatFault::UnevenSteps, count, first, last);
         const long long samples = (static_cast<long long>(layout->specEnd) - layout->specStart) / layout->specStep + 1;
         if (samples > kSpectrumSamples)
-            return false;
+            return refuseGrid(layout, CgatsFormatFault::UnevenSteps, count, first, last);
         for (const Field& f : layout->fields) {
             if (f.role != Role::Wavelength)
                 continue;
             if (f.wavelength < layout->specStart || f.wavelength > layout->specEnd ||
                 (f.wavelength - layout->specStart) % layout->specStep != 0)
-                return false;
+                return refuseGrid(layout, CgatsFormatFault::UnevenSteps, count, first, last);
         }
     } else if (!sequentialWavelengths.empty()) {
-        if (sequentialWavelengths.size() < 2)
-            return false;
+        const int count = static_cast<int>(sequentialWavelengths.size());
+        const auto [least, most] = std::minmax_element(sequentialWavelengths.begin(), sequentialWavelengths.end());
+        if (count < 2)
+            return refuseGrid(layout, CgatsFormatFault::SingleWavelength, count, *least, *most);
         layout->seqStart = sequentialWavelengths[0];
         layout->seqStep = sequentialWavelengths[1] - sequentialWavelengths[0];
         layout->seqEnd = sequentialWavelengths.back();
         if (layout->seqStep <= 0)
-            return false;
+            return refuseGrid(layout, CgatsFormatFault::UnevenSteps, count, *least, *most);
         for (std::size_t k = 0; k < sequentialWavelengths.size(); ++k)
             if (sequentialWavelengths[k] != layout->seqStart + static_cast<long long>(k) * layout->seqStep)
-                return false;
+                return refuseGrid(layout, CgatsFormatFault::UnevenSteps, count, *least, *most);
     }
     return true;
 }
@@ -189,7 +216,7 @@ bool classify(Layout* layout)
         classifyColumn(layout, i, counts);
     layout->deviceCount = std::min(counts.device, kChannelSlots);
     if (counts.sequential > kSpectrumSamples)
-        return false;
+        return refuseGrid(layout, CgatsFormatFault::TooManyWavelengths, counts.sequential, 0, 0);
     return checkWavelengthGrid(layout, counts.sequentialWavelengths) && checkSpectrumBlock(*layout);
 }
 

@@ -192,6 +192,8 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
         const bool numeric = parseNumber(values[i], &number);
         if (!numeric && isNumericRole(f.role)) {
             st.fault = hasDecimalComma(values[i]) ? CgatsFault::DecimalComma : CgatsFault::NotANumber;
+            st.faultColumn = f.name;
+            st.faultValue = std::string(text);
             return kStatusFileError;
         }
         const float fv = static_cast<float>(number);

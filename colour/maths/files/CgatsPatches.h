@@ -5,6 +5,7 @@
 #include "colour/maths/records/CollectData.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Pass 2 of the measurement reader: each data line into its patch, then the set as a whole.
@@ -23,6 +24,8 @@ struct ReadState
     double chromaX = 0.0, chromaY = 0.0; // carried from line to line
     double u = 0.0, v = 0.0;
     CgatsFault fault = CgatsFault::None; // why a data line was refused
+    std::string_view faultColumn;         // the column and value that are no number (NotANumber)
+    std::string faultValue;
 };
 
 // Fills one patch from a data line; *spectral tells whether the line gave it a spectrum.

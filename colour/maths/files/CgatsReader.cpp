@@ -17,6 +17,9 @@ namespace {
 
 using namespace CgatsRead;
 
+// The longest column name or value a refusal quotes, as a patch name holds them.
+constexpr std::size_t kMaxQuoted = 63;
+
 // The scan of measurement text, then its data rows into patches; requireData refuses a text
 // without data rows. *scale (when given) says how spectral values were taken.
 short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusal* refusal,
@@ -30,6 +33,7 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
             return status;
         }
         if (!classify(&layout)) {
+            *refusal = layout.refusal;
             refusal->fault = CgatsFault::BadFormat;
             return kStatusFileError;
         }
@@ -59,6 +63,13 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
             if (fillPatch(layout, layout.rows[index], i, patches[index], st, &spectral) != kStatusOk) {
                 delete[] patches;
                 refusal->fault = st.fault;
+                // A value that is no number is named with its row, as a row of the wrong length is.
+                if (st.fault == CgatsFault::NotANumber) {
+                    refusal->row = i + 1;
+                    refusal->rowId = rowIdOf(layout, index);
+                    refusal->column = std::string(st.faultColumn.substr(0, kMaxQuoted));
+                    refusal->value = st.faultValue.substr(0, kMaxQuoted);
+                }
                 return kStatusFileError;
             }
             hasSpectra = hasSpectra || spectral;
@@ -71,13 +82,18 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
 
     const int count = static_cast<int>(layout.rows.size());
     hasSpectra = hasSpectra && count > 0;
-    // What the file says of its spectra's scale comes before what its type says, and both
-    // before the guess over its values.
+    // Argyll's targets hold their spectra in percent whatever their SPECTRAL_NORM says, as
+    // Argyll's own tools read them (some write "1.0" beside values in percent). Every other file
+    // is read as its SPECTRAL_NORM says, then as its type says (the program's own files), and
+    // only then by the guess over its values.
     SpectralScale taken = st.spectralScale == 1.0 ? SpectralScale::GuessedPercent : SpectralScale::GuessedFraction;
-    if (layout.spectralNorm > 0.0) {
+    if (isArgyllTarget(text)) {
+        st.spectralScale = 1.0;
+        taken = SpectralScale::Percent;
+    } else if (layout.spectralNorm > 0.0) {
         st.spectralScale = 100.0 / layout.spectralNorm;
         taken = SpectralScale::Stated;
-    } else if (isArgyllTarget(text) || isOwnReferenceFile(text)) {
+    } else if (isOwnReferenceFile(text)) {
         st.spectralScale = 1.0;
         taken = SpectralScale::Percent;
     }
@@ -99,19 +115,39 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
 
 } // namespace
 
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The text from its first word on: past a UTF-8 byte-order mark an editor may have put first, and
+// past the blanks and blank lines before the word.
+std::string_view fromFirstWord(std::string_view text)
+{
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.compare(0, bom.size(), bom) == 0)
+        text.remove_prefix(bom.size());
+    std::size_t at = 0;
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return text.substr(at);
+}
+
+} // namespace
+
 bool isArgyllTarget(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t at = 0;
-    while (at < text.size() && blank(text[at]))
-        ++at;
-    if (text.size() < at + 4 || text.compare(at, 3, "CTI") != 0 || text[at + 3] < '1' || text[at + 3] > '3')
+    text = fromFirstWord(text);
+    if (text.size() < 4 || text.compare(0, 3, "CTI") != 0 || text[3] < '1' || text[3] > '3')
         return false;
-    return text.size() == at + 4 || blank(text[at + 4]);
+    return text.size() == 4 || isBlank(text[4]);
 }
 
 bool isOwnReferenceFile(std::string_view text)
 {
+    text = fromFirstWord(text);
     constexpr std::string_view sheet = "Reference File";
     if (text.compare(0, sheet.size(), sheet) != 0)
         return false;

@@ -33,6 +33,17 @@ enum class CgatsFault
     NoWhite,        // absolute XYZ whose brightest patch (row) has an X, Y or Z of 0 or less
 };
 
+// Why a data format (BadFormat) names no columns the reader can hold, where its spectral
+// columns or its count of columns are the cause.
+enum class CgatsFormatFault
+{
+    None,               // another cause, or none of these
+    SingleWavelength,   // one spectral column is no spectrum
+    UnevenSteps,        // the wavelengths lie on no equal step of whole nanometres (3.33 nm spectra)
+    TooManyWavelengths, // more wavelengths than a spectrum holds (kSpectrumSamples; 1 nm spectra)
+    TooManyColumns,     // more columns than a set holds
+};
+
 // A refusal and, for a data block of the wrong length, how long it was: a file cut short says
 // how short ("2 of 24 sets"); for a row of the wrong length, which row it is.
 struct CgatsRefusal
@@ -41,19 +52,30 @@ struct CgatsRefusal
     int setsFound = 0;     // whole rows of the refused block (a row the text ends inside is none)
     int setsDeclared = -1; // its NUMBER_OF_SETS; -1 where the file gives none
     bool unended = false;  // the text ends inside the data block, or before it
-    int row = 0;           // the refused row, counted from 1 over the data rows; 0 for none
+    int row = 0;           // the refused row (ShortLine, LongLine, NotANumber), counted from 1 over the data rows; 0 for none
     std::string rowId;     // its SAMPLE_ID (or SAMPLE_LOC) value; empty where it has none
     int rowValues = 0;     // the values the row holds
     int fieldCount = 0;    // the values the data format names
+    std::string column;    // for NotANumber: the column of the value, as the format names it
+    std::string value;     // and the value (both cut to 63 bytes)
+    // For BadFormat: what of the format is the cause, with the format's columns, its spectral
+    // columns among them, and their least and greatest wavelength (as their names give them).
+    CgatsFormatFault format = CgatsFormatFault::None;
+    int formatColumns = 0;
+    int formatWavelengths = 0;
+    int firstWavelength = 0;
+    int lastWavelength = 0;
+    int columnLimit = 0;   // the columns a set holds (TooManyColumns)
+    int spectrumLimit = 0; // the wavelengths a spectrum holds (TooManyWavelengths)
 };
 
-// How the reader took the spectral values of a file: as its SPECTRAL_NORM keyword says (the
-// value that stands for a reflectance of 1: 100 for percent, 1 for fractions), which the
-// program writes into every file of spectra it makes; as percent because the file's type says
-// so (Argyll's targets, whose first word is CTI1, CTI2 or CTI3, and the program's own files,
-// whose first line is "Reference File", write them in percent whatever they are); or by a
-// guess over the file's values (percent where any lies above 2, else fractions of 1), which the
-// user is told of.
+// How the reader took the spectral values of a file. Argyll's targets (CTI1, CTI2 or CTI3 as
+// their first word) hold them in percent whatever their SPECTRAL_NORM keyword says, as Argyll's
+// own tools read them. Every other file is read as its SPECTRAL_NORM says (the value that stands
+// for a reflectance of 1: 100 for percent, 1 for fractions), which the program writes into every
+// file of spectra it makes; else as percent where it is one of the program's own files (first
+// line "Reference File"), which wrote them so before they said it; else by a guess over the
+// file's values (percent where any lies above 2, else fractions of 1), which the user is told of.
 enum class SpectralScale
 {
     None,            // the file has no spectra
@@ -63,12 +85,14 @@ enum class SpectralScale
     Stated,          // as the file's SPECTRAL_NORM says
 };
 
-// Whether the text is one of Argyll's own targets: CTI1, CTI2 or CTI3 as its first word. They
-// write every device value and every spectral value in percent.
+// Whether the text is one of Argyll's own targets: CTI1, CTI2 or CTI3 as its first word (after a
+// UTF-8 byte-order mark and blank lines). They write every device value and every spectral value
+// in percent.
 bool isArgyllTarget(std::string_view text);
 
 // Whether the text is one of the program's own measurement files: "Reference File" as its first
-// line. Those written before they said the scale of their spectra hold them in percent.
+// line (after a UTF-8 byte-order mark and blank lines, as a copy saved by an editor may begin).
+// Those written before they said the scale of their spectra hold them in percent.
 bool isOwnReferenceFile(std::string_view text);
 
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a

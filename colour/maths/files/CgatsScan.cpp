@@ -16,12 +16,28 @@ constexpr int kMaxFieldName = 63;
 constexpr int kMaxKeywords = 119;
 constexpr std::size_t kMaxRowId = 63; // of a refused row's id, as a patch name holds it
 
+// A format of more columns than a set holds: the refusal says how many, and how many of them
+// are wavelengths (a spectrum finer than a set can hold, such as 1 nm steps).
+void refuseColumns(Layout* layout, int columns, int wavelengths, int first, int last)
+{
+    CgatsRefusal& why = layout->refusal;
+    why.fault = CgatsFault::BadFormat;
+    why.format = wavelengths > kSpectrumSamples ? CgatsFormatFault::TooManyWavelengths : CgatsFormatFault::TooManyColumns;
+    why.formatColumns = columns;
+    why.formatWavelengths = wavelengths;
+    why.firstWavelength = first;
+    why.lastWavelength = last;
+    why.columnLimit = kMaxFields;
+    why.spectrumLimit = kSpectrumSamples;
+}
+
 // The tokens of a SAMPLE_ID line, appended to the field list.
 bool readFieldLine(std::string_view line, long remainingAfterLine, Layout* layout)
 {
     if (remainingAfterLine <= 0)
         return false; // the text ends before the line does
     std::size_t p = 0;
+    int columns = static_cast<int>(layout->fields.size()), wavelengths = 0, first = 0, last = 0;
     while (p < line.size()) {
         while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
             ++p;
@@ -29,13 +45,26 @@ bool readFieldLine(std::string_view line, long remainingAfterLine, Layout* layou
         while (e < line.size() && line[e] != ' ' && line[e] != '\t')
             ++e;
         if (e > p) {
-            if (static_cast<int>(layout->fields.size()) >= kMaxFields)
-                return false;
+            // Past the limit the line is only counted, so that the refusal can say what it holds.
+            ++columns;
+            if (const int wl = wavelengthOf(line.substr(p, e - p)); wl >= 0) {
+                first = wavelengths == 0 ? wl : std::min(first, wl);
+                last = std::max(last, wl);
+                ++wavelengths;
+            }
+            if (columns > kMaxFields) {
+                p = e;
+                continue;
+            }
             Field f;
             f.name = std::string(line.substr(p, std::min<std::size_t>(e - p, kMaxFieldName)));
             layout->fields.push_back(std::move(f));
         }
         p = e;
+    }
+    if (columns > kMaxFields) {
+        refuseColumns(layout, columns, wavelengths, first, last);
+        return false;
     }
     return true;
 }
@@ -162,6 +191,9 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
     layout->maxWavelength = 0;
     if (GetNextLine(cursor, remaining))
         return false;
+    // Past the limit the names are only counted, so that the refusal can say what the format
+    // holds; a text that ends first is refused as before.
+    int columns = 0, first = 0, last = 0;
     for (;;) {
         while (*remaining > 0 && (**cursor == ' ' || **cursor == '\t' || **cursor == '\r' || **cursor == '\n')) {
             ++*cursor;
@@ -174,18 +206,26 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
             ++n;
         const std::string_view token(*cursor, static_cast<std::size_t>(n));
         GetNextToken(cursor, remaining);
-        if (startsWith(token, keyword(kEndDataFormat)))
-            return true;
-        if (static_cast<int>(layout->fields.size()) >= kMaxFields)
+        if (startsWith(token, keyword(kEndDataFormat))) {
+            if (columns <= kMaxFields)
+                return true;
+            refuseColumns(layout, columns, layout->formatWavelengths, first, last);
             return false;
-        Field f;
-        f.name = std::string(token.substr(0, kMaxFieldName));
-        const int wl = wavelengthOf(f.name);
+        }
+        ++columns;
+        const std::string name(token.substr(0, kMaxFieldName));
+        const int wl = wavelengthOf(name);
         if (wl >= 0) {
+            first = layout->formatWavelengths == 0 ? wl : std::min(first, wl);
+            last = std::max(last, wl);
             ++layout->formatWavelengths;
             layout->minWavelength = std::min(layout->minWavelength, wl);
             layout->maxWavelength = std::max(layout->maxWavelength, wl);
         }
+        if (columns > kMaxFields)
+            continue;
+        Field f;
+        f.name = name;
         layout->fields.push_back(std::move(f));
     }
 }

@@ -71,8 +71,11 @@ QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const Q
     int i = 0;
     for (const QByteArray& line : qAsConst(lines)) {
         const QList<QByteArray> fields = fieldsOf(line);
-        if (fields.first() == "TITLE" || fields.size() < 4)
+        if (fields.first() == "TITLE")
             continue;
+        // A line cut short would leave its wavelength at 0 in all three functions.
+        if (fields.size() < 4)
+            return result;
         double v[4];
         for (int k = 0; k < 4; ++k)
             if (!number(fields[k], &v[k]))
@@ -84,6 +87,8 @@ QVector<Qv_ColorSpectrumIF*> Qv_SpectralCMM_LCMS::createSpectralObserver(const Q
         (*z)[i] = v[3];
         ++i;
     }
+    if (i != n)
+        return result;
     result = {x.release(), y.release(), z.release()};
     return result;
 }

@@ -246,8 +246,29 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
            "without END_DATA";
     QTest::newRow("chart with a short line")
         << "short-line-chart.txt" << lab + "1 50.5 -2.25 3.5\n2 60.0\nEND_DATA\n" << false
-        << "the measurement file cannot be read: a data line holds fewer values than the data format names "
+        << "the measurement file cannot be read: set 2 (2) holds 2 values where the data format names 4 "
            "(the file may be cut short)";
+    QTest::newRow("chart with a word for a number")
+        << "word-chart.txt" << lab + "A01 50.5 -2.25 3.5\nA02 sixty 1.0 0.5\nEND_DATA\n" << false
+        << "the measurement file cannot be read: set 2 (A02) holds \"sixty\" in its column LAB_L, which is no number";
+    // Spectra the reader cannot hold are refused with the cause: Argyll's high-resolution
+    // spectra (3.33 nm, named to the whole nanometre) and a light at 1 nm steps.
+    QByteArray fine = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int k = 0; k <= 105; ++k)
+        fine += " SPEC_" + QByteArray::number(qRound(380 + k * 10.0 / 3.0));
+    fine += "\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n";
+    QTest::newRow("chart of 3.33 nm spectra")
+        << "fine-chart.txt" << fine << false
+        << "the measurement file cannot be read: its 106 wavelengths from 380 to 730 nm do not lie at equal steps "
+           "of whole nanometres, the only steps a spectrum can hold";
+    QByteArray light = "CGATS.17\nBEGIN_DATA_FORMAT\n";
+    for (int wl = 380; wl <= 780; ++wl)
+        light += " SPEC_" + QByteArray::number(wl);
+    light += "\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n";
+    QTest::newRow("light at 1 nm")
+        << "light-chart.txt" << light << false
+        << "the measurement file cannot be read: its data format names 401 wavelengths, more than the 120 a "
+           "spectrum can hold";
     // A row of one value more: the stray value is no patch's, and the row is named.
     QTest::newRow("chart with a row of one value more")
         << "long-line-chart.txt" << lab + "A01 50.5 -2.25 3.5\nA02 60.0 1.0 0.5 7.5\nEND_DATA\n" << true
@@ -706,7 +727,21 @@ void TestLoadImageWorker::chartDescriptionSaysWhy_data()
                                                  << "it holds no spectrum with its wavelengths: it is no chart description";
     QTest::newRow("wavelengths beyond a spectrum")
         << QByteArray("STD_NAME=X\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=2000000000\nSTD_REFLLOW=380\nSTD_R=1 2 3\n")
-        << qint64(0) << qint64(-1) << "a record's wavelengths run beyond what a spectrum can hold";
+        << qint64(0) << qint64(-1) << "record 1 (X): its wavelengths run beyond what a spectrum can hold";
+    // A record cut short, or holding a value that is no number, is named with the reason.
+    QByteArray shortGrey = chartDescription(2) + "STD_NAME=grey\r\nSTD_R=";
+    for (int i = 0; i < 20; ++i)
+        shortGrey += "80,";
+    QTest::newRow("a record cut short") << shortGrey + "\r\n" << qint64(0) << qint64(-1)
+                                        << "record 3 (grey) holds 20 values where its REFLPOINTS gives 36";
+    QByteArray wordGrey = chartDescription(1) + "STD_R=x80";
+    for (int i = 1; i < 36; ++i)
+        wordGrey += ",80";
+    QTest::newRow("a record holding a word") << wordGrey + "\r\n" << qint64(0) << qint64(-1)
+                                             << "record 2 (P0) holds \"x80\" as its value 1, which is no number";
+    QTest::newRow("a record without a name") << QByteArray("STD_REFLPOINTS=3\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=400\nSTD_R=1,2\n")
+                                             << qint64(0) << qint64(-1)
+                                             << "record 1 holds 2 values where its REFLPOINTS gives 3";
 }
 
 void TestLoadImageWorker::chartDescriptionSaysWhy()
@@ -786,6 +821,10 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
         << "Picture clips reflectance in 1 of 2 patches: paper; furthest paper, 105.0 % at 440 nm" << measured;
     QTest::newRow("Argyll's target of blacks") << chartOf("CTI3", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
                                                << QString() << measured;
+    // Its spectra are in percent whatever its SPECTRAL_NORM says: no black read 100 times as bright.
+    QTest::newRow("Argyll's target of blacks saying 1.0")
+        << chartOf("CTI3\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"1.0\"", {patch("1", 1.5, 1.5), patch("2", 0.8, 0.8)})
+        << QString() << measured;
     // The program's own files read as they were written: a chart description of dark patches
     // (reflectance 0.6 to 2 %) is no guess and clips nothing; nor does a black at XYZ 0.
     QByteArray dark = "STD_REFLPOINTS=31\r\nSTD_REFLINTERVAL=10\r\nSTD_REFLLOW=400\r\n";

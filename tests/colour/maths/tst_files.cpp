@@ -223,9 +223,11 @@ private slots:
     }
 
     // Argyll's targets (CTI1, CTI2, CTI3) and the program's own files ("Reference File") write
-    // their spectra in percent, also where every value is small (a black, a dark ink); a file's
-    // SPECTRAL_NORM says the scale before its type does; other files leave it to a guess, which
-    // the reader reports. The L* of the blacks is spec2cie's (Argyll, D50, 2°) for the same file.
+    // their spectra in percent, also where every value is small (a black, a dark ink). Argyll's
+    // are read so whatever their SPECTRAL_NORM says; every other file's SPECTRAL_NORM says the
+    // scale before its type does; other files leave it to a guess, which the reader reports. The
+    // L* are spec2cie's (Argyll 2.3.1, D50, 2°) for the same CTI3, with SPECTRAL_NORM "1.0",
+    // "1.000000", "100" and none alike.
     void argyllSpectraInPercent_data()
     {
         QTest::addColumn<QByteArray>("sheet");
@@ -249,12 +251,34 @@ private slots:
                                        << int(SpectralScale::GuessedPercent);
         QTest::newRow("the program's own file of blacks")
             << QByteArray("Reference File") << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        // The program's own file as an editor may save it: recognised as Argyll's targets are.
+        QTest::newRow("the program's own file after a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF" "Reference File") << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("the program's own file after a blank line")
+            << QByteArray("\r\nReference File") << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("the program's own file after a byte-order mark and blanks")
+            << QByteArray("\xEF\xBB\xBF  \n\tReference File  ") << 1.5 << 0.8 << 12.6081 << 7.22637
+            << int(SpectralScale::Percent);
+        // Its stated scale comes first: the program's own file is no Argyll target.
+        QTest::newRow("the program's own file saying fractions")
+            << QByteArray("Reference File\nSPECTRAL_NORM \"1\"") << 0.9 << 0.015 << 95.9968 << 12.6081
+            << int(SpectralScale::Stated);
         QTest::newRow("blacks said in percent") << QByteArray("CGATS.17\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"100\"")
                                                 << 1.5 << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Stated);
         QTest::newRow("fractions said so") << QByteArray("CGATS.17\nSPECTRAL_NORM \"1.000000\"") << 0.9 << 0.015
                                            << 95.9968 << 12.6081 << int(SpectralScale::Stated);
-        QTest::newRow("the keyword before the type") << QByteArray("CTI3\nSPECTRAL_NORM 1") << 0.9 << 0.015 << 95.9968
-                                                     << 12.6081 << int(SpectralScale::Stated);
+        // Argyll's targets are in percent whatever their SPECTRAL_NORM says, as spec2cie reads
+        // them (a CTI3 saying "1.0" beside spectra in percent is no chart 100 times too bright).
+        QTest::newRow("CTI3 saying 1.0") << QByteArray("CTI3\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"1.0\"") << 1.5
+                                         << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("CTI3 saying 1.000000") << QByteArray("CTI3\nSPECTRAL_NORM \"1.000000\"") << 1.5 << 0.8
+                                              << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("CTI3 saying 100") << QByteArray("CTI3\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"100\"") << 1.5
+                                         << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
+        QTest::newRow("CTI3 saying 1 over values of at most 1") << QByteArray("CTI3\nSPECTRAL_NORM 1") << 0.9 << 0.015
+                                                                 << 8.12897 << 0.135494 << int(SpectralScale::Percent);
+        QTest::newRow("CTI3 after a byte-order mark") << QByteArray("\xEF\xBB\xBF" "CTI3\nSPECTRAL_NORM \"1.0\"") << 1.5
+                                                      << 0.8 << 12.6081 << 7.22637 << int(SpectralScale::Percent);
         QTest::newRow("a scale of 0 is passed over") << QByteArray("CGATS.17\nSPECTRAL_NORM \"0\"") << 0.9 << 0.015
                                                      << 95.9968 << 12.6081 << int(SpectralScale::GuessedFraction);
         QTest::newRow("a scale that is no number is passed over")
@@ -297,9 +321,16 @@ private slots:
         QVERIFY(set.hasSpectra);
         QCOMPARE(set.count, 2);
         const double L[2] = {firstL, secondL};
+        // The spectra are flat: spec2cie's a* and b* lie within 0.005 of 0.
         for (int i = 0; i < 2; ++i)
-            QVERIFY2(std::abs(set.patches[i].lab.L - L[i]) < 0.01,
-                     qPrintable(QStringLiteral("patch %1: L* %2, expected %3").arg(i + 1).arg(set.patches[i].lab.L).arg(L[i])));
+            QVERIFY2(std::abs(set.patches[i].lab.L - L[i]) < 0.01 && std::abs(set.patches[i].lab.a) < 0.01 &&
+                         std::abs(set.patches[i].lab.b) < 0.01,
+                     qPrintable(QStringLiteral("patch %1: Lab %2 %3 %4, expected L* %5")
+                                    .arg(i + 1)
+                                    .arg(set.patches[i].lab.L)
+                                    .arg(set.patches[i].lab.a)
+                                    .arg(set.patches[i].lab.b)
+                                    .arg(L[i])));
     }
 
     void probes()
@@ -1112,6 +1143,112 @@ private slots:
         const short status = CollectTheData(path.constData(), &raw, &why);
         QCOMPARE(int(why.fault), fault);
         QCOMPARE(status, fault == int(CgatsFault::None) ? short(0) : short(-1));
+    }
+
+    // A data format whose spectral columns the reader cannot hold says which cause it is, with
+    // the count and range of the wavelengths; a value that is no number names its row, column
+    // and value.
+    void formatRefusalsSayTheCause_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QVector<int>>("counts"); // columns, wavelengths, first, last
+        const auto format = [](const QByteArray& names) {
+            return "CGATS.17\nBEGIN_DATA_FORMAT\n" + names + "\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n";
+        };
+        // Argyll's high-resolution spectra: 3.33 nm, named to the whole nanometre.
+        QByteArray fine = "SAMPLE_ID";
+        for (int k = 0; k <= 105; ++k)
+            fine += " SPEC_" + QByteArray::number(qRound(380 + k * 10.0 / 3.0));
+        const int bad = int(CgatsFault::BadFormat);
+        QTest::newRow("3.33 nm") << format(fine) << bad << int(CgatsFormatFault::UnevenSteps)
+                                 << QVector<int>{107, 106, 380, 730};
+        QTest::newRow("3.33 nm on a SAMPLE_ID line")
+            << QByteArray("CGATS.17\n" + fine + "\nBEGIN_DATA\nEND_DATA\n") << bad << int(CgatsFormatFault::UnevenSteps)
+            << QVector<int>{107, 106, 380, 730};
+        QTest::newRow("off the grid") << format("nm400 nm410 nm425") << bad << int(CgatsFormatFault::UnevenSteps)
+                                      << QVector<int>{3, 3, 400, 425};
+        // A light at 1 nm steps, as colord writes its illuminants.
+        QByteArray light;
+        for (int wl = 380; wl <= 780; ++wl)
+            light += " SPEC_" + QByteArray::number(wl);
+        QTest::newRow("1 nm") << format(light) << bad << int(CgatsFormatFault::TooManyWavelengths)
+                              << QVector<int>{401, 401, 380, 780};
+        // colord names its columns in picometres (SPEC_380000), beyond the 10000 nm the scan
+        // starts its least wavelength from.
+        QByteArray picometres;
+        for (int wl = 380; wl <= 780; ++wl)
+            picometres += " SPEC_" + QByteArray::number(wl * 1000);
+        QTest::newRow("1 nm named in picometres") << format(picometres) << bad << int(CgatsFormatFault::TooManyWavelengths)
+                                                  << QVector<int>{401, 401, 380000, 780000};
+        QByteArray wide = "SAMPLE_ID";
+        for (int k = 0; k < 130; ++k)
+            wide += " C" + QByteArray::number(k);
+        QTest::newRow("130 columns") << format(wide) << bad << int(CgatsFormatFault::TooManyColumns)
+                                     << QVector<int>{131, 0, 0, 0};
+        QTest::newRow("one wavelength") << format("SAMPLE_ID nm500") << bad << int(CgatsFormatFault::SingleWavelength)
+                                        << QVector<int>{2, 1, 500, 500};
+        QTest::newRow("data without a format") << QByteArray("BEGIN_DATA\n1 2\nEND_DATA\n") << bad
+                                               << int(CgatsFormatFault::None) << QVector<int>{0, 0, 0, 0};
+        QTest::newRow("10 nm") << format("SAMPLE_ID nm400 nm410 nm420") << int(CgatsFault::None)
+                               << int(CgatsFormatFault::None) << QVector<int>{0, 0, 0, 0};
+    }
+    void formatRefusalsSayTheCause()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fault);
+        QFETCH(int, format);
+        QFETCH(QVector<int>, counts);
+        std::string chart(text.constData(), size_t(text.size()));
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why;
+        why.format = CgatsFormatFault::UnevenSteps;
+        CollectTheDataText(chart, &raw, &why);
+        QCOMPARE(int(why.fault), fault);
+        QCOMPARE(int(why.format), format);
+        if (format == int(CgatsFormatFault::None))
+            return;
+        QCOMPARE(why.formatColumns, counts[0]);
+        QCOMPARE(why.formatWavelengths, counts[1]);
+        if (counts[1] > 0) {
+            QCOMPARE(why.firstWavelength, counts[2]);
+            QCOMPARE(why.lastWavelength, counts[3]);
+        }
+    }
+
+    void valueNamedWithItsRow_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("column");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("a word for L*") << QByteArray("A01 50 1 2\nA02 fifty 1 2\n") << 2 << QByteArray("A02")
+                                       << QByteArray("LAB_L") << QByteArray("fifty");
+        QTest::newRow("an empty quoted b*") << QByteArray("A01 50 1 \"\"\n") << 1 << QByteArray("A01")
+                                            << QByteArray("LAB_B") << QByteArray();
+    }
+    void valueNamedWithItsRow()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, row);
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, column);
+        QFETCH(QByteArray, value);
+        const QByteArray text =
+            "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n" + rows + "END_DATA\n";
+        std::string chart(text.constData(), size_t(text.size()));
+        auto set = std::make_unique<CollectData>();
+        CollectData* raw = set.get();
+        CgatsRefusal why;
+        QCOMPARE(CollectTheDataText(chart, &raw, &why), short(-1));
+        QCOMPARE(int(why.fault), int(CgatsFault::NotANumber));
+        QCOMPARE(why.row, row);
+        QCOMPARE(QByteArray::fromStdString(why.rowId), id);
+        QCOMPARE(QByteArray::fromStdString(why.column), column);
+        QCOMPARE(QByteArray::fromStdString(why.value), value);
     }
 
     // A file is read whole or refused: its data block ends with END_DATA and holds the rows its

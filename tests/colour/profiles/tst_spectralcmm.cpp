@@ -426,6 +426,9 @@ private slots:
         QTest::newRow("not a number") << QByteArray("400 0.1 nan 0.3\n410 0.4 0.5 0.6\n") << 0;
         QTest::newRow("double space") << QByteArray("400  0.1 0.2 0.3\n410 0.4 0.5 0.6\n") << 0;
         QTest::newRow("empty") << QByteArray() << 0;
+        // A line cut short is no line of three functions: its values would read as 0.
+        QTest::newRow("last line cut short") << QByteArray("400 0.1 0.2 0.3\n410 0.4 0.5 0.6\n420 0.7\n") << 0;
+        QTest::newRow("last line a wavelength alone") << QByteArray("400 0.1 0.2 0.3\n410 0.4 0.5 0.6\n420\n") << 0;
     }
     void observerFile()
     {
