@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct Qv_Tarvik_HotfolderPairNote;
 
@@ -105,6 +106,7 @@ public:
                              const std::unique_ptr<Folder>& error, Qv_Tarvik_HotfolderVersions& versions,
                              const std::function<qint64()>& clock, const QString& pairNotePath, Reports reports);
 
+    ~Qv_Tarvik_HotfolderMoves();
     Qv_Tarvik_HotfolderMoves(const Qv_Tarvik_HotfolderMoves&) = delete;
     Qv_Tarvik_HotfolderMoves& operator=(const Qv_Tarvik_HotfolderMoves&) = delete;
 
@@ -122,6 +124,10 @@ public:
     void moveStuck(const Taking& t, const Waiting& w);
     // Gives the files whose give-back failed their names back, at the pace of the retry schedule.
     void retryGiveBack();
+    // Puts the versions kept because the input folder could not take them back (MoveHooks::
+    // notWrittenBack) into the input folder, under their names or free ones like them, to be
+    // converted, once it can plausibly take them, at the pace of the retry schedule.
+    void retryKept();
 
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
@@ -174,6 +180,8 @@ private:
         MoveEnd header = MoveEnd::Failed;
         QString why, dataWhy, placed;
         int placedFd = -1;
+        // The data file had left its name before its move, and another file holds it now.
+        bool dataReplaced = false;
     };
     // Moves the data file, then its header, under one free name; where another writer takes one
     // of the two names meanwhile, both go under the next free one. False where the move ended
@@ -228,4 +236,20 @@ private:
     // The last move's file could not be given its name back, and lies hidden there.
     bool _notGivenBack = false;
     QString _hiddenAt;
+    // Versions the input folder could not take back, kept until it does (retryKept()): the name
+    // they go back under, the folder they were kept in (its path there, or none where only the
+    // descriptor holds them), the descriptor (owned), their size and when they are tried again.
+    struct Kept
+    {
+        QString name, at;
+        const Folder* from = nullptr;
+        int fd = -1;
+        qint64 size = 0;
+        Qv_Tarvik_HotfolderRetry retry;
+    };
+    std::vector<Kept> _kept;
+    // Keeps the version told by MoveHooks::notWrittenBack of the file `name` moved to target, and
+    // says so, once, with the system's words and where it is.
+    void keep(const QString& name, const Folder& target, int error, int keptError, const QString& keptAt,
+              int keptFd);
 };

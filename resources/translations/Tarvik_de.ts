@@ -1469,6 +1469,11 @@
         <translation>&apos;%1&apos; wartet auf den Rest seiner Daten (%2).</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is converted again once it has settled (%2).</source>
+        <comment>HotFolder status message</comment>
+        <translation>&apos;%1&apos; wird erneut umgewandelt, sobald es sich nicht mehr ändert (%2).</translation>
+    </message>
+    <message>
         <source>Hot folder &apos;%1&apos;: &apos;%2&apos; converted; %3</source>
         <comment>Log line</comment>
         <translation>Überwachter Ordner &apos;%1&apos;: &apos;%2&apos; umgewandelt; %3</translation>
@@ -1928,8 +1933,25 @@
         <translation>Die Datendatei konnte nicht in den Eingangsordner neben ihre Kopfdatei, die dort bleibt, zurückgelegt werden: %1; sie liegt unter „%2“.</translation>
     </message>
     <message>
-        <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
-        <translation>sie wurde kurz vor ihrer Entfernung aus dem Eingangsordner beschrieben, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1</translation>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1. It is kept at &apos;%2&apos; and goes back to the input folder, to be converted, once that folder takes it.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1. Sie wird unter „%2“ aufbewahrt und kommt in den Eingangsordner zurück, um umgewandelt zu werden, sobald dieser sie aufnimmt.</translation>
+    </message>
+    <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1, und auch nicht neben ihrer Kopie in „%2“ aufbewahrt werden: %3. Das Programm hält sie fest und schreibt sie in den Eingangsordner zurück, um sie umzuwandeln, sobald dieser sie aufnimmt; endet das Programm vorher, geht sie verloren.</translation>
+    </message>
+    <message>
+        <source>the note of their move could not be written to &apos;%1&apos;</source>
+        <translation>die Notiz ihrer Verschiebung konnte nicht nach „%1“ geschrieben werden</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde ersetzt, nachdem sie umgewandelt wurde: beide werden erneut umgewandelt</translation>
+    </message>
+    <message>
+        <source>Its data file &apos;%1&apos; left the input folder before it was moved; the file goes to &apos;%2&apos; without it.</source>
+        <translation>Ihre Datendatei „%1“ hat den Eingangsordner verlassen, bevor sie verschoben wurde; die Datei kommt ohne sie nach „%2“.</translation>
     </message>
     <message>
         <source>another file took its name in &apos;%1&apos; as it was moved there: it is converted again with its data file</source>
