@@ -128,6 +128,7 @@ private slots:
     void namesTakenAsThePairLeaves();
     void dataFileLeavesBeforeTheMove_data();
     void dataFileLeavesBeforeTheMove();
+    void pairNoteCannotBeWritten();
     void headerRewrittenAsTheDataFileLeaves_data();
     void headerRewrittenAsTheDataFileLeaves();
     void pairSplitByAKill_data();
@@ -554,6 +555,38 @@ void TestHotfolderPairs::dataFileLeavesBeforeTheMove()
         QVERIFY(run->held->isEmpty());
     }
     QCOMPARE(noteWrites.load(), results);
+}
+
+// The note of a pair's move cannot be written (its place in the data folder is taken by a
+// folder): the pair is not split, and says so once; it is moved together once the note can be
+// written.
+void TestHotfolderPairs::pairNoteCannotBeWritten()
+{
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
+    QVERIFY(!note.isEmpty());
+    QVERIFY(QDir().mkpath(note));
+    const auto cleared = qScopeGuard([note] { QDir(note).removeRecursively(); });
+    auto run = start(f);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(!run->failed->isEmpty(), f.seen());
+    const QString said = run->failed->first().at(1).toString();
+    QVERIFY2(said.contains(QStringLiteral("the note of their move could not be written to '%1'").arg(note)),
+             qPrintable(said));
+    // Its move is tried again, and fails again without a word.
+    waitForARound(*run);
+    m_now += 60000;
+    waitForARound(*run);
+    QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
+    QCOMPARE(f.files(f.done), QStringList());
+    QCOMPARE(run->failed->size(), 1);
+    QVERIFY(QDir(note).removeRecursively());
+    m_now += 60000;
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}) && f.files(f.input).isEmpty(), f.seen());
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    QCOMPARE(run->succeeded->size(), 1);
+    QCOMPARE(run->failed->size(), 1);
 }
 
 void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves_data()
