@@ -19,8 +19,9 @@ struct Qv_Tarvik_HotfolderPairNote;
 // How a hot folder's sources leave its input folder, and why a settled file is not taken at
 // once: the move of a file taken to the done or the error folder (a header with its data file
 // together), the records of the files that wait in the input folder (for the rest of their data,
-// for room, or for a folder that refused their move), and the give-back of files the move could
-// not give their names back. The hot folder's worker owns it, opens the folders it works in and
+// for room, or for a folder that refused their move), the give-back of files the move could not
+// give their names back, and of versions a client wrote as a file left that the input folder
+// could not take back. The hot folder's worker owns it, opens the folders it works in and
 // hears what it reports through Reports, which the worker sends on as its signals.
 class Qv_Tarvik_HotfolderMoves
 {
