@@ -184,14 +184,29 @@ struct MoveHooks
     // Asked before each part of the copy onto another file system: true gives the move up
     // (ECANCELED), the source left where it was and nothing at the target.
     std::function<bool()> cancelled;
+    // Called where a version a writer put into the file as it was moved could not be put back in
+    // its folder (error: the errno): across file systems, one written just before the source's
+    // removal, whose write-back failed; on one file system, one that came while the file was
+    // renamed into the target's folder and could not be renamed back out. The move stands, and
+    // that version is kept: at keptAt, open as keptFd (the first case: beside the copy, under a
+    // free name; the second: where the file was renamed), or, where it could not be written
+    // beside the copy either (keptError, keptAt empty), only in keptFd, the removed file's
+    // descriptor. keptFd is for the call alone: dup it to keep it.
+    std::function<void(int error, int keptError, const QString& keptAt, int keptFd)> notWrittenBack;
 };
 // The same, with *placed, when given, set to the path the file got, and *placedFile, when given, to
 // a descriptor of the file that stands there (the caller's to close): the file itself, or, across
 // file systems, its copy. Across file systems, a source written to just before its removal is
 // written back under its name (or a free one like it) with what it then held, and its copy taken
-// away (EAGAIN, "changed"): that version is converted, not lost.
+// away (EAGAIN, "changed"): that version is converted, not lost. Where the input folder cannot
+// take it back, the move stands and the version is kept (MoveHooks::notWrittenBack).
 bool moveFile(const QString& from, int fd, const QString& to, QString* why, const MoveHooks& hooks,
               QString* placed = nullptr, int* placedFile = nullptr);
+// Writes what the file open as fd holds, with its times, to a free name of the form
+// uniqueFilePath gives for `to`, as a copy of a move is put in place (a hidden temporary file
+// beside it, synced, renamed without replacing anything). False, with the system's reason, where
+// it could not; then nothing is left there.
+bool writeVersion(int fd, const QString& to, QString* why, QString* placed);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
 // The bytes a process of the effective user `user` may write on the disk `disk` describes: the

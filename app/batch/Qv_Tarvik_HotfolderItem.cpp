@@ -296,12 +296,17 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     emit errorsChanged();
 }
 
-void Qv_Tarvik_HotfolderItem::catchWorkerHeld(QString imageName, QString reason)
+void Qv_Tarvik_HotfolderItem::catchWorkerHeld(QString imageName, QString reason, bool again)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
     catchWorkerProgress(0.0);
-    setStatus(tr("'%1' waits for the rest of its data (%2).", "HotFolder status message").arg(imageName, reason));
+    if (again)
+        setStatus(tr("'%1' is converted again once it has settled (%2).", "HotFolder status message")
+                      .arg(imageName, reason));
+    else
+        setStatus(
+            tr("'%1' waits for the rest of its data (%2).", "HotFolder status message").arg(imageName, reason));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerWarning(QString imageName, QString reason)

@@ -88,7 +88,8 @@ public slots:
     void catchWorkerWarning(QString imageName, QString reason);
     void catchWorkerConvertedWith(QString imageName, QString profile);
     void catchWorkerHalted(QString reason);
-    void catchWorkerHeld(QString imageName, QString reason);
+    // again: the file changed and is converted again; else it waits for the rest of its data.
+    void catchWorkerHeld(QString imageName, QString reason, bool again = false);
     // A file whose move out failed (the error just reported) waits in the input folder: it is
     // counted once, as failed, until it is moved (catchWorkerMoved()), then as what it was.
     void catchWorkerStuck(QString imageName);

@@ -66,6 +66,11 @@ constexpr char cPlacingNote[] = ".tarvik-placing";
 constexpr char cPlacingMark[] = "tarvik-placing 2\n";
 // A note holds its mark, two numbers and a path: anything longer is none of the program's.
 constexpr std::size_t cPlacingNoteBytes = sizeof cPlacingMark + 64 + PATH_MAX;
+// In a private folder: the name a version written to the source just before its removal is
+// written back under until it is whole and synced, and only then given the source's name. Hidden,
+// so never the name of a file taken; what a kill leaves under it is removed by the next start,
+// never given back as a source cut short.
+constexpr char cWritingBack[] = ".tarvik-writing";
 
 bool isAlnum(char c)
 {
@@ -294,13 +299,14 @@ int copyInto(int fd, int out, const std::function<bool()>& cancelled = {})
 
 // Writes what the file open as fd holds, with its times, under the name the file had in its
 // private folder, once it was removed from there: the version a writer put into it just before
-// its removal. 0, or the errno of the failure, after which nothing is left there.
+// its removal. Written under cWritingBack and given that name only once it is whole and synced.
+// 0, or the errno of the failure, after which nothing is left there.
 int writeBack(const Taken& taken, int fd)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return errno;
-    Descriptor out{::openat(taken.folder(), taken.name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    Descriptor out{::openat(taken.folder(), cWritingBack, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             (st.st_mode & 0777) | S_IRUSR | S_IWUSR)};
     if (out.fd < 0)
         return errno;
@@ -310,9 +316,68 @@ int writeBack(const Taken& taken, int fd)
         error = errno;
     if (error == 0 && !FileReplacement::syncFile(out.fd))
         error = errno ? errno : EIO;
+    if (error == 0)
+        error = FileReplacement::renameNew(taken.folder(), cWritingBack, taken.folder(), taken.name());
     if (error != 0)
-        ::unlinkat(taken.folder(), taken.name().c_str(), 0);
+        ::unlinkat(taken.folder(), cWritingBack, 0);
     return error;
+}
+
+// Writes what the file open as fd holds, with its times, to `to`, or the first free name of the
+// form candidate() gives, as every copy is put in place: under a hidden temporary name beside it,
+// synced, and renamed without replacing anything. 0, with the path under the target folder's
+// shown path in *placed and a descriptor of the file there in *placedFile (the caller's to
+// close), or the errno of the failure, after which nothing is left there.
+int writeWhole(int fd, const QString& to, QString* placed, int* placedFile)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    int error = EEXIST;
+    for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates && error == EEXIST; ++i) {
+        const QString path = Qv_Tarvik_HotfolderFiles::candidate(to, i);
+        if (Qv_Tarvik_HotfolderFiles::isTaken(path))
+            continue;
+        HeldReplacement copy(encoded(path), HeldReplacement::Place::NewOnly, FileReplacement::TempName::Hidden,
+                             (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
+        if (!copy.isOpen())
+            return copy.error() ? copy.error() : EIO;
+        error = copyInto(fd, copy.descriptor());
+        if (error == 0 && ::futimens(copy.descriptor(), times) != 0)
+            error = errno;
+        Descriptor written{error == 0 ? ::fcntl(copy.descriptor(), F_DUPFD_CLOEXEC, 0) : -1};
+        if (error == 0 && written.fd < 0)
+            error = errno;
+        if (error != 0) {
+            copy.discard();
+            return error;
+        }
+        // A name taken meanwhile: the next one.
+        if (!copy.commit()) {
+            error = copy.failure() == HeldReplacement::Failure::System && copy.error() ? copy.error() : EIO;
+            continue;
+        }
+        *placed = QFile::decodeName(QByteArray::fromStdString(copy.shownTarget()));
+        *placedFile = written.fd;
+        written.fd = -1;
+        return 0;
+    }
+    return error;
+}
+
+// A version the input folder could not take back (error: why) is kept: beside the copy at
+// `target` on the target's file system, which just took a file of its size, under a free name;
+// where even that fails, only the descriptor fd still reads it. Told to the caller, who keeps
+// it until the input folder takes it.
+void keepVersion(const MoveHooks& hooks, int error, int fd, const QString& target)
+{
+    QString kept;
+    int keptFile = -1;
+    const int keptError = writeWhole(fd, target, &kept, &keptFile);
+    const Descriptor keeping{keptFile};
+    if (hooks.notWrittenBack)
+        hooks.notWrittenBack(error, keptError, kept, keptError == 0 ? keeping.fd : fd);
 }
 
 // The caller's word that the source is still as it was converted; yes when it gives none, and
@@ -373,7 +438,20 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
             const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
-            error = taken.renamed(back) == 0 ? EAGAIN : 0;
+            const int backError = taken.renamed(back);
+            if (backError == 0) {
+                error = EAGAIN;
+            } else if (hooks.notWrittenBack) {
+                // That version stands in the target's folder, never converted: it is kept there,
+                // told with the system's words, until the input folder takes it back.
+                hooks.notWrittenBack(backError, 0, *placed, fd);
+                if (placedFile)
+                    *placedFile = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+                return 0;
+            } else {
+                // Never a success: the system's error, the file where the rename put it.
+                return backError;
+            }
         }
     }
     if (error != 0)
@@ -486,11 +564,12 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
         taken.forgetPlacing();
         error = writeBack(taken, fd);
         if (error != 0) {
-            *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                               "it was written to just before its removal from the input folder, "
-                                               "and that version could not be put back there: %1")
-                       .arg(systemReason(error));
-            return error;
+            // The input folder cannot take it (no room, a quota, a failing disk): the copy, of
+            // the version converted, stays, and the new version is kept.
+            keepVersion(hooks, error, fd, target);
+            if (placedFile)
+                *placedFile = ::fcntl(written.fd, F_DUPFD_CLOEXEC, 0);
+            return 0;
         }
         error = EAGAIN;
     }
@@ -582,6 +661,17 @@ QString replacedReason()
     return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
                                        "another file took its name in the input folder; that file stays there, "
                                        "to be taken on its own");
+}
+
+bool writeVersion(int fd, const QString& to, QString* why, QString* placed)
+{
+    int placedFile = -1;
+    const int error = writeWhole(fd, to, placed, &placedFile);
+    if (placedFile >= 0)
+        ::close(placedFile);
+    if (error != 0)
+        *why = systemReason(error);
+    return error == 0;
 }
 
 bool moveFile(const QString& from, int fd, const QString& to, QString* why,
@@ -679,11 +769,13 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         std::vector<std::string> files;
         while (const dirent* entry = ::readdir(inside)) {
             struct stat file;
-            if (std::strcmp(entry->d_name, cPlacingNote) != 0 &&
+            if (std::strcmp(entry->d_name, cPlacingNote) != 0 && std::strcmp(entry->d_name, cWritingBack) != 0 &&
                 ::fstatat(own.fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
                 files.emplace_back(entry->d_name);
         }
         ::closedir(inside);
+        // A version written back but not yet whole: never a source.
+        ::unlinkat(own.fd, cWritingBack, 0);
         // A file whose copy stands whole where the note says was moved but for its removal:
         // given back, it would be converted and filed a second time. Where the note cannot be
         // read, or the target holds anything but that copy, it is given back all the same: a

@@ -8,8 +8,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,15 @@
 // still holds the version converted (Qv_Tarvik_HotfolderVersions).
 
 namespace Files = Qv_Tarvik_HotfolderFiles;
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
 
 Qv_Tarvik_HotfolderMoves::Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>& input,
                                                    const std::unique_ptr<Folder>& done,
@@ -37,6 +48,66 @@ Qv_Tarvik_HotfolderMoves::Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>
 {
 }
 
+Qv_Tarvik_HotfolderMoves::~Qv_Tarvik_HotfolderMoves()
+{
+    for (const Kept& k : _kept)
+        ::close(k.fd);
+}
+
+void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, int error, int keptError,
+                                    const QString& keptAt, int keptFd)
+{
+    Kept k;
+    k.name = name;
+    k.from = &target;
+    k.fd = ::fcntl(keptFd, F_DUPFD_CLOEXEC, 0);
+    const QString keptName = QFileInfo(keptAt).fileName();
+    if (!keptAt.isEmpty())
+        k.at = target.handlePath() + QLatin1Char('/') + keptName;
+    struct stat st;
+    k.size = k.fd >= 0 && ::fstat(k.fd, &st) == 0 ? qint64(st.st_size) : 0;
+    k.retry = Qv_Tarvik_HotfolderRetry(_clock());
+    const QString reason = systemReason(error);
+    if (!keptAt.isEmpty())
+        _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
+                                "back there: %1. It is kept at '%2' and goes back to the input folder, to be "
+                                "converted, once that folder takes it.")
+                                 .arg(reason, target.path() + QLatin1Char('/') + keptName));
+    else
+        _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
+                                "back there: %1, nor kept beside its copy in '%2': %3. The program holds it and "
+                                "writes it back to the input folder, to be converted, once that folder takes it; "
+                                "it is lost should the program end first.")
+                                 .arg(reason, target.path(), systemReason(keptError)));
+    if (k.fd >= 0)
+        _kept.push_back(k);
+}
+
+void Qv_Tarvik_HotfolderMoves::retryKept()
+{
+    for (auto it = _kept.begin(); it != _kept.end();) {
+        Kept& k = *it;
+        // Only once the input folder can plausibly take it; a try that fails all the same is
+        // made ever less often.
+        if (!k.retry.tryNow(_clock(), [&] { return _looks.canTake(*_input, *k.from, {k.size}, _clock()); })) {
+            ++it;
+            continue;
+        }
+        QString why, placed;
+        const QString to = _input->handlePath() + QLatin1Char('/') + k.name;
+        // Taken away from where it was kept, it is the user's now.
+        const bool there = k.at.isEmpty() || Files::isSameFile(k.at, k.fd);
+        if (there && !(k.at.isEmpty() ? Files::writeVersion(k.fd, to, &why, &placed)
+                                      : Files::moveFile(k.at, k.fd, to, &why, Files::MoveHooks(), &placed))) {
+            k.retry.failed(_clock());
+            ++it;
+            continue;
+        }
+        ::close(k.fd);
+        it = _kept.erase(it);
+    }
+}
+
 Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QString& name, const QString& path, int fd,
                                                                     const Folder& target, const QString& to,
                                                                     QString* why, QString* placed, bool* nameTaken,
@@ -45,6 +116,8 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     if (placedFile)
         *placedFile = -1;
     why->clear();
+    if (nameTaken)
+        *nameTaken = false;
     // Another file took the name since it was read: it stays, to be taken on its own; a file
     // taken away by the user is no news.
     if (!Files::isSameFile(path, fd)) {
@@ -58,10 +131,8 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
     hooks.unchanged = [this, fd] { return _versions.unchanged(fd); };
-    if (nameTaken) {
-        *nameTaken = false;
+    if (nameTaken)
         hooks.nameTaken = [nameTaken] { *nameTaken = true; };
-    }
     hooks.notGivenBack = [this](const QString& lies) {
         _notGivenBack = true;
         _hiddenAt = _input->path() + QLatin1Char('/') + lies;
@@ -70,6 +141,11 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     hooks.ownChange = _versions.ownChangeOf(fd);
     hooks.copied = _versions.copiedOf(fd);
     hooks.cancelled = _cancelled;
+    // A version that came as it left and that the input folder could not take back: the move of
+    // the one converted stands, and that version is kept, said as what it is.
+    hooks.notWrittenBack = [&](int error, int keptError, const QString& keptAt, int keptFd) {
+        keep(name, target, error, keptError, keptAt, keptFd);
+    };
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed, placedFile))
         return MoveEnd::Moved;
@@ -219,10 +295,22 @@ void Qv_Tarvik_HotfolderMoves::movePair(const Taking& t, const Folder& target, c
     case MoveEnd::Moved:
         break;
     case MoveEnd::Gone:
-        // What was converted has left the input folder all the same: the header follows, and a
-        // file put under the data file's name stays, to be taken on its own.
-        if (!m.dataWhy.isEmpty())
-            _reports.error(t.dataName, notMoved(target, m.dataWhy));
+        // Another data file under its name: the header was converted with one that is no more
+        // there, and is converted again with this one.
+        if (m.dataReplaced) {
+            if (again)
+                _waiting.remove(t.name);
+            _reports.held(t.name, tr("its data file '%1' was replaced after it was converted: the two are converted "
+                                     "again",
+                                     "Why a hot folder's file waits")
+                                      .arg(t.dataName));
+            return;
+        }
+        // Removed: what was converted has left the input folder all the same, and the header
+        // follows alone, said once.
+        _reports.error(t.name, tr("Its data file '%1' left the input folder before it was moved; the file goes to "
+                                  "'%2' without it.")
+                                   .arg(t.dataName, target.path()));
         break;
     case MoveEnd::Changed:
         if (again)
@@ -272,11 +360,24 @@ bool Qv_Tarvik_HotfolderMoves::movePairOut(const Taking& t, const Folder& target
         const QStringList to = freeNamesTogether(target, {t.name, t.dataName});
         note.headerTo = to.at(0);
         note.dataTo = to.at(1);
-        note.write(_pairNotePath);
+        // Without its note, a kill between the two would leave the pair split for good: it is
+        // not moved at all (Failed, tried again as any refused move).
+        if (!_pairNotePath.isEmpty() && !note.write(_pairNotePath)) {
+            m.data = MoveEnd::Failed;
+            m.dataWhy = tr("the note of their move could not be written to '%1'").arg(_pairNotePath);
+            return true;
+        }
         if (m.placedFd >= 0)
             ::close(m.placedFd);
         m.data = moveOut(t.dataName, t.dataPath, t.dataFd, target, to.at(1), &m.dataWhy, &m.placed, &taken,
                          &m.placedFd);
+        // The data file left its name before its move: the header does not wait for it. Another
+        // file under that name is converted with the header again.
+        if (m.data == MoveEnd::Gone) {
+            m.dataReplaced = Files::isTaken(t.dataPath);
+            if (m.dataReplaced)
+                return true;
+        }
         if (taken || m.data == MoveEnd::Changed || m.data == MoveEnd::Failed || m.data == MoveEnd::Cancelled)
             continue;
         // Its name is the data file's only where the data file went there.

@@ -12,14 +12,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct Qv_Tarvik_HotfolderPairNote;
 
 // How a hot folder's sources leave its input folder, and why a settled file is not taken at
 // once: the move of a file taken to the done or the error folder (a header with its data file
 // together), the records of the files that wait in the input folder (for the rest of their data,
-// for room, or for a folder that refused their move), and the give-back of files the move could
-// not give their names back. The hot folder's worker owns it, opens the folders it works in and
+// for room, or for a folder that refused their move), the give-back of files the move could not
+// give their names back, and of versions a client wrote as a file left that the input folder
+// could not take back. The hot folder's worker owns it, opens the folders it works in and
 // hears what it reports through Reports, which the worker sends on as its signals.
 class Qv_Tarvik_HotfolderMoves
 {
@@ -107,6 +109,7 @@ public:
                              const std::unique_ptr<Folder>& error, Qv_Tarvik_HotfolderVersions& versions,
                              const std::function<qint64()>& clock, const QString& pairNotePath, Reports reports);
 
+    ~Qv_Tarvik_HotfolderMoves();
     Qv_Tarvik_HotfolderMoves(const Qv_Tarvik_HotfolderMoves&) = delete;
     Qv_Tarvik_HotfolderMoves& operator=(const Qv_Tarvik_HotfolderMoves&) = delete;
 
@@ -127,6 +130,10 @@ public:
     void moveStuck(const Taking& t, const Waiting& w);
     // Gives the files whose give-back failed their names back, at the pace of the retry schedule.
     void retryGiveBack();
+    // Puts the versions kept because the input folder could not take them back (MoveHooks::
+    // notWrittenBack) into the input folder, under their names or free ones like them, to be
+    // converted, once it can plausibly take them, at the pace of the retry schedule.
+    void retryKept();
 
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
@@ -181,6 +188,8 @@ private:
         MoveEnd header = MoveEnd::Failed;
         QString why, dataWhy, placed;
         int placedFd = -1;
+        // The data file had left its name before its move, and another file holds it now.
+        bool dataReplaced = false;
     };
     // Moves the data file, then its header, under one free name; where another writer takes one
     // of the two names meanwhile, both go under the next free one. False where the move ended
@@ -236,4 +245,20 @@ private:
     // The last move's file could not be given its name back, and lies hidden there.
     bool _notGivenBack = false;
     QString _hiddenAt;
+    // Versions the input folder could not take back, kept until it does (retryKept()): the name
+    // they go back under, the folder they were kept in (its path there, or none where only the
+    // descriptor holds them), the descriptor (owned), their size and when they are tried again.
+    struct Kept
+    {
+        QString name, at;
+        const Folder* from = nullptr;
+        int fd = -1;
+        qint64 size = 0;
+        Qv_Tarvik_HotfolderRetry retry;
+    };
+    std::vector<Kept> _kept;
+    // Keeps the version told by MoveHooks::notWrittenBack of the file `name` moved to target, and
+    // says so, once, with the system's words and where it is.
+    void keep(const QString& name, const Folder& target, int error, int keptError, const QString& keptAt,
+              int keptFd);
 };

@@ -38,7 +38,7 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
       }),
       _moves(_input, _done, _error, _versions, _clock, _pairNotePath,
              {[this](const QString& name, const QString& reason) { emit error(name, reason); },
-              [this](const QString& name, const QString& reason) { emit held(name, reason); },
+              [this](const QString& name, const QString& reason) { emit held(name, reason, true); },
               [this](const QString& name) { emit stuck(name); }, [this](const QString& name) { emit moved(name); },
               [this](const QString& name) { emit gone(name); }})
 {
@@ -106,6 +106,7 @@ void Qv_Tarvik_HotfolderWorker::process()
             }
             retryWhenRoom();
             _moves.retryGiveBack();
+            _moves.retryKept();
             const QString name = imageNameToProcess();
             if (name.isEmpty())
                 continue;

@@ -36,9 +36,10 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
             folder->putBackTaken([this] { return isCancelled(); });
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
-    // A run killed while it wrote a result or moved a file onto another file system left a
+    // A run killed while it wrote a result or moved a file onto another file system (into the
+    // input folder too: a data file given back, a version kept elsewhere going back) left a
     // hidden temporary file behind; a running hot folder's own are held, and stay.
-    for (const auto* folder : {_processed.get(), _done.get(), _error.get()})
+    for (const auto* folder : {_input.get(), _processed.get(), _done.get(), _error.get()})
         if (folder)
             folder->removeLeftOvers();
     return true;
@@ -198,7 +199,8 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
                                           .arg(t.dataName)
                         : shrunk == 0
                             ? fileShortenedReason()
-                            : tr("it changed while it was converted", "Why a hot folder's file waits"));
+                            : tr("it changed while it was converted", "Why a hot folder's file waits"),
+                  true);
         break;
     }
     case Outcome::NoRoom:
@@ -208,7 +210,7 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
             emit error(name, _reason);
         break;
     case Outcome::Incomplete:
-        emit held(name, heldReason(t, lack));
+        emit held(name, heldReason(t, lack), false);
         break;
     case Outcome::Refused:
         if (lack.incomplete)

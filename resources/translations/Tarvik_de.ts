@@ -1510,6 +1510,11 @@
         <translation>&apos;%1&apos; wartet auf den Rest seiner Daten (%2).</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is converted again once it has settled (%2).</source>
+        <comment>HotFolder status message</comment>
+        <translation>&apos;%1&apos; wird erneut umgewandelt, sobald es sich nicht mehr ändert (%2).</translation>
+    </message>
+    <message>
         <source>Hot folder &apos;%1&apos;: &apos;%2&apos; converted; %3</source>
         <comment>Log line</comment>
         <translation>Überwachter Ordner &apos;%1&apos;: &apos;%2&apos; umgewandelt; %3</translation>
@@ -1749,6 +1754,27 @@
     <message>
         <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
         <translation>Die Datei und ihre Datendatei „%1“ konnten nicht nach „%2“ verschoben werden: %3; beide bleiben im Eingangsordner und werden verschoben, sobald jener Ordner sie annimmt; ihr Ergebnis ist „%4“.</translation>
+    </message>
+    <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1. It is kept at &apos;%2&apos; and goes back to the input folder, to be converted, once that folder takes it.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1. Sie wird unter „%2“ aufbewahrt und kommt in den Eingangsordner zurück, um umgewandelt zu werden, sobald dieser sie aufnimmt.</translation>
+    </message>
+    <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1, und auch nicht neben ihrer Kopie in „%2“ aufbewahrt werden: %3. Das Programm hält sie fest und schreibt sie in den Eingangsordner zurück, um sie umzuwandeln, sobald dieser sie aufnimmt; endet das Programm vorher, geht sie verloren.</translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>ihre Datendatei „%1“ wurde ersetzt, nachdem sie umgewandelt wurde: beide werden erneut umgewandelt</translation>
+    </message>
+    <message>
+        <source>Its data file &apos;%1&apos; left the input folder before it was moved; the file goes to &apos;%2&apos; without it.</source>
+        <translation>Ihre Datendatei „%1“ hat den Eingangsordner verlassen, bevor sie verschoben wurde; die Datei kommt ohne sie nach „%2“.</translation>
+    </message>
+    <message>
+        <source>the note of their move could not be written to &apos;%1&apos;</source>
+        <translation>die Notiz ihrer Verschiebung konnte nicht nach „%1“ geschrieben werden</translation>
     </message>
 </context>
 <context>
@@ -2000,10 +2026,6 @@
     <message>
         <source>The file changed while it was converted: it is taken again once it has settled.</source>
         <translation>Die Datei wurde geändert, während sie umgewandelt wurde: Sie wird erneut genommen, sobald sie sich nicht mehr ändert.</translation>
-    </message>
-    <message>
-        <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
-        <translation>sie wurde kurz vor ihrer Entfernung aus dem Eingangsordner beschrieben, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1</translation>
     </message>
     <message>
         <source>A hyperspectral data file without its header: &apos;%1&apos; is not in the folder. Put the header and its data file into the folder together.</source>

@@ -1508,6 +1508,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is converted again once it has settled (%2).</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Hot folder &apos;%1&apos;: &apos;%2&apos; converted; %3</source>
         <comment>Log line</comment>
         <translation type="unfinished"></translation>
@@ -1746,6 +1751,27 @@
     </message>
     <message>
         <source>The file and its data file &apos;%1&apos; could not be moved to &apos;%2&apos;: %3; both stay in the input folder and are moved once that folder takes them; their result is &apos;%4&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1. It is kept at &apos;%2&apos; and goes back to the input folder, to be converted, once that folder takes it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its data file &apos;%1&apos; left the input folder before it was moved; the file goes to &apos;%2&apos; without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the note of their move could not be written to &apos;%1&apos;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1997,10 +2023,6 @@
     </message>
     <message>
         <source>The file changed while it was converted: it is taken again once it has settled.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it was written to just before its removal from the input folder, and that version could not be put back there: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

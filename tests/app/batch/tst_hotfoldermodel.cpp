@@ -184,6 +184,12 @@ void TestHotfolderModel::statusTexts()
     item->catchWorkerProgress(0.456);
     QCOMPARE(item->progress(), 0.456);
     QCOMPARE(progress.last(), QList<QVariant>({id, 0.456}));
+    // Each kind of wait in its own sentence: for the rest of its data, or to be converted again.
+    item->catchWorkerHeld(QStringLiteral("c.hdr"), QStringLiteral("its data file 'c.raw' has not come"), false);
+    QCOMPARE(item->status(), QStringLiteral("'c.hdr' waits for the rest of its data (its data file 'c.raw' has not come)."));
+    item->catchWorkerHeld(QStringLiteral("d.tif"), QStringLiteral("it changed while it was converted"), true);
+    QCOMPARE(item->status(),
+             QStringLiteral("'d.tif' is converted again once it has settled (it changed while it was converted)."));
 }
 
 void TestHotfolderModel::stuckFileCountsOnce_data()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +69,38 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 
 namespace {
 
+// While set, every rename that puts a pair's note in place under the name noteName is counted:
+// each is one whole write of the note.
+std::atomic<bool> countingNotes{false};
+std::atomic<int> noteWrites{0};
+std::string noteName;
+
+std::string pathAt(int folder, const char* name)
+{
+    if (name[0] == '/' || folder == AT_FDCWD)
+        return name;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), link, sizeof link - 1);
+    return (n > 0 ? std::string(link, std::size_t(n)) : std::string()) + '/' + name;
+}
+
+} // namespace
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat"));
+    const int result = real(fromFolder, from, toFolder, to);
+    if (result == 0 && countingNotes) {
+        const std::string path = pathAt(toFolder, to);
+        if (path.size() > noteName.size() && path.compare(path.size() - noteName.size(), noteName.size(), noteName) == 0)
+            ++noteWrites;
+    }
+    return result;
+}
+
+namespace {
+
 // Moves a staged file into the input folder in one step, as a finished copy arrives.
 bool arrive(const Folders& f, const QString& name)
 {
@@ -93,6 +126,9 @@ private slots:
     void pairTakesOneFreeName();
     void namesTakenAsThePairLeaves_data();
     void namesTakenAsThePairLeaves();
+    void dataFileLeavesBeforeTheMove_data();
+    void dataFileLeavesBeforeTheMove();
+    void pairNoteCannotBeWritten();
     void headerRewrittenAsTheDataFileLeaves_data();
     void headerRewrittenAsTheDataFileLeaves();
     void pairSplitByAKill_data();
@@ -445,6 +481,114 @@ void TestHotfolderPairs::namesTakenAsThePairLeaves()
     QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), after);
 }
 
+void TestHotfolderPairs::dataFileLeavesBeforeTheMove_data()
+{
+    QTest::addColumn<bool>("replaced");  // another data file put under its name, else it is removed
+    QTest::addColumn<bool>("elsewhere"); // the done folder lies on another file system
+    for (const bool elsewhere : {false, true}) {
+        const QString across = elsewhere ? QStringLiteral(", done elsewhere") : QString();
+        QTest::newRow(qPrintable("removed" + across)) << false << elsewhere;
+        QTest::newRow(qPrintable("replaced" + across)) << true << elsewhere;
+    }
+}
+
+// The data file of a converted pair leaves its name after the conversion and before the move:
+// removed, the header goes to done with the one message that says so; replaced by another, the
+// two are converted again and go together. Each move writes the pair's note once.
+void TestHotfolderPairs::dataFileLeavesBeforeTheMove()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, elsewhere);
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    Envi other = m_envi;
+    other.sample = [](int, int, int) { return 16384.0; };
+    other.write(f.dir.filePath("other"));
+    QVERIFY(readFile(f.dir.filePath("other.raw")) != m_envi.data());
+    std::unique_ptr<QTemporaryDir> away;
+    if (elsewhere) {
+        away = elsewhereDir();
+        if (!away)
+            QSKIP("no folder on another file system");
+    }
+    const QString done = away ? away->path() : f.done;
+    noteName = "/" + QFile::encodeName(QFileInfo(Qv_Tarvik_HotfolderPairNote::pathFor(f.input)).fileName()).toStdString();
+    noteWrites = 0;
+    countingNotes = true;
+    const auto counted = qScopeGuard([] { countingNotes = false; });
+    const QString data = f.input + "/x.raw", otherData = f.dir.filePath("other.raw");
+    auto struck = std::make_shared<std::atomic<bool>>(false);
+    auto run = start(f, [=](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setBeforePlacing([=] {
+            if (struck->exchange(true))
+                return;
+            if (!(replaced ? std::rename(qPrintable(otherData), qPrintable(data)) == 0 : QFile::remove(data)))
+                qWarning("the data file did not leave its name");
+        });
+    }, done);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    const QStringList after = replaced ? QStringList({"x.hdr", "x.raw"}) : QStringList{"x.hdr"};
+    const int results = replaced ? 2 : 1;
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(done) == after && f.files(f.processed).size() == results,
+                      f.seen() + "; " + f.files(done).join(", ") + "; " + firstReason(*run->failed));
+    QVERIFY(struck->load());
+    waitForARound(*run);
+    QCOMPARE(f.files(done), after);
+    QCOMPARE(readFile(done + "/x.hdr"), m_envi.header());
+    if (replaced)
+        QCOMPARE(readFile(done + "/x.raw"), other.data());
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(run->succeeded->size(), results);
+    if (replaced) {
+        QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
+        QCOMPARE(run->held->size(), 1);
+        QCOMPARE(run->held->first().at(1).toString(),
+                 QStringLiteral("its data file 'x.raw' was replaced after it was converted: the two are converted "
+                                "again"));
+    } else {
+        // Said once, as what it is.
+        QVERIFY2(run->failed->size() == 1, qPrintable(firstReason(*run->failed)));
+        QCOMPARE(run->failed->first().at(1).toString(),
+                 QStringLiteral("Its data file 'x.raw' left the input folder before it was moved; the file goes to "
+                                "'%1' without it.")
+                     .arg(done));
+        QVERIFY(run->held->isEmpty());
+    }
+    QCOMPARE(noteWrites.load(), results);
+}
+
+// The note of a pair's move cannot be written (its place in the data folder is taken by a
+// folder): the pair is not split, and says so once; it is moved together once the note can be
+// written.
+void TestHotfolderPairs::pairNoteCannotBeWritten()
+{
+    Folders f;
+    m_envi.write(f.dir.filePath("x"));
+    const QString note = Qv_Tarvik_HotfolderPairNote::pathFor(f.input);
+    QVERIFY(!note.isEmpty());
+    QVERIFY(QDir().mkpath(note));
+    const auto cleared = qScopeGuard([note] { QDir(note).removeRecursively(); });
+    auto run = start(f);
+    QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
+    TARVIK_TRY_VERIFY(!run->failed->isEmpty(), f.seen());
+    const QString said = run->failed->first().at(1).toString();
+    QVERIFY2(said.contains(QStringLiteral("the note of their move could not be written to '%1'").arg(note)),
+             qPrintable(said));
+    // Its move is tried again, and fails again without a word.
+    waitForARound(*run);
+    m_now += 60000;
+    waitForARound(*run);
+    QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
+    QCOMPARE(f.files(f.done), QStringList());
+    QCOMPARE(run->failed->size(), 1);
+    QVERIFY(QDir(note).removeRecursively());
+    m_now += 60000;
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"x.hdr", "x.raw"}) && f.files(f.input).isEmpty(), f.seen());
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    QCOMPARE(run->succeeded->size(), 1);
+    QCOMPARE(run->failed->size(), 1);
+}
+
 void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves_data()
 {
     QTest::addColumn<bool>("elsewhere"); // the done folder lies on another file system
@@ -738,7 +882,8 @@ void TestHotfolderPairs::fileWithoutItsPartner()
 }
 
 // Another user renames a file over the data file's name just as it is to follow its header out:
-// the header goes, the stranger stays where it was put.
+// the header was converted with a data file that is no more there, and stays to be converted again
+// with the file now under that name; the stranger stays where it was put, untouched.
 void TestHotfolderPairs::strangerTakesTheDataName()
 {
     Folders f;
@@ -752,12 +897,17 @@ void TestHotfolderPairs::strangerTakesTheDataName()
         });
     });
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
-    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.hdr"} && run->failed->size() == 1, f.seen());
+    TARVIK_TRY_VERIFY(!run->held->isEmpty(), f.seen());
+    QCOMPARE(run->held->first().at(0).toString(), QStringLiteral("x.hdr"));
+    QCOMPARE(run->held->first().at(1).toString(),
+             QStringLiteral("its data file 'x.raw' was replaced after it was converted: the two are converted again"));
+    waitForARound(*run);
     QCOMPARE(readFile(dataName), QByteArray("another user's file"));
-    QCOMPARE(f.files(f.input), QStringList{"x.raw"});
+    QCOMPARE(f.files(f.input), QStringList({"x.hdr", "x.raw"}));
+    QCOMPARE(f.files(f.done), QStringList());
     QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
     QCOMPARE(f.files(f.error), QStringList());
-    QCOMPARE(run->failed->first().at(0).toString(), QStringLiteral("x.raw"));
+    QVERIFY2(run->failed->isEmpty(), qPrintable(firstReason(*run->failed)));
 }
 
 int main(int argc, char** argv)

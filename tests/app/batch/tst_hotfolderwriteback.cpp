@@ -1,0 +1,471 @@
+// A client writes a source just before its removal from the input folder, once its copy stands
+// in a done folder on another disk, and the input folder cannot take that version back (no room,
+// a quota, a failing disk): the version is kept where the error says, beside the copy (or, where
+// that disk refuses it too, held by the program), and goes back to the input folder to be
+// converted once that folder takes it; it is never dropped, nor said to be a file that waits. So
+// is a version written as the source is renamed into a done folder on its own disk that cannot be
+// renamed back. A hot folder killed while it writes such a version back leaves nothing cut short
+// under the source's name for its next start to take.
+#include "HotfolderFolders.h"
+#include "HotfolderRun.h"
+#include "../../image/TestTiff.h"
+#include "../FreshHome.h"
+#include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/WorkDeadline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static FreshHome freshHome;
+
+namespace {
+
+// The moment and the refusals the tests set, in the mover's thread: the source, taken into its
+// private folder of the input folder, is written over (in place, as a client's copy rewrites it)
+// just before its removal from there. While refusedWith is set, writes into the input folder
+// itself and its private folders (not its sub-folders, nor the note of a move) fail with it, as a
+// full disk, a quota or a failing disk make them fail; with refuseDone, from that moment on, so
+// do writes into the done folder. In the child killed part-way, the first write into such a
+// file of a private folder of the input folder writes half and stops there.
+std::mutex mutex;
+std::string input, done;
+QByteArray rewriteWith;
+std::atomic<int> refusedWith{0};
+std::atomic<bool> rewriteArmed{false}, rewritten{false}, refuseDone{false}, stopWritingBack{false};
+// On one disk: the source is written over as it is renamed from its private folder into the done
+// folder, and its rename back from there fails with refusedBack.
+std::atomic<bool> rewriteAtRename{false};
+std::atomic<int> refusedBack{0};
+
+std::string pathOfFd(int fd)
+{
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, std::size_t(n)) : std::string();
+}
+
+// The path, its folder resolved (the worker names files under /proc/self/fd/N/).
+std::string pathAt(int folder, const char* name)
+{
+    char here[PATH_MAX];
+    const std::string base =
+        folder == AT_FDCWD ? std::string(::getcwd(here, sizeof here) ? here : "") : pathOfFd(folder);
+    std::string whole = name[0] == '/' ? std::string(name) : base + '/' + name;
+    const std::size_t slash = whole.rfind('/');
+    char real[PATH_MAX];
+    if (slash != std::string::npos && slash > 0 && ::realpath(whole.substr(0, slash).c_str(), real))
+        whole = std::string(real) + whole.substr(slash);
+    return whole;
+}
+
+bool under(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && path.compare(0, folder.size() + 1, folder + '/') == 0;
+}
+
+// A file of one of the program's private folders of the input folder, not hidden.
+bool inTaken(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t slash = path.rfind('/');
+    return under(path, input) && path.find(".tarvik-take/") != std::string::npos && slash != std::string::npos &&
+           path[slash + 1] != '.';
+}
+
+// A file the program writes into the input folder itself or one of its private folders there,
+// other than the note of a move.
+bool inInput(const std::string& path)
+{
+    static const std::string note = "/.tarvik-placing";
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!under(path, input) ||
+        (path.size() > note.size() && path.compare(path.size() - note.size(), note.size(), note) == 0))
+        return false;
+    const std::string rest = path.substr(input.size() + 1);
+    const std::size_t slash = rest.find('/');
+    return slash == std::string::npos || (slash >= 12 && rest.compare(slash - 12, 12, ".tarvik-take") == 0);
+}
+
+bool inDone(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return under(path, done);
+}
+
+void stopHere()
+{
+    static const char said[] = "stopped\n";
+    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
+        // Nobody to tell: the parent's deadline ends the wait.
+    }
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+namespace {
+
+// Writes the source at path over, in place, as a client's copy does.
+void writeOver(const std::string& path)
+{
+    QByteArray bytes;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bytes = rewriteWith;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) != bytes.size())
+        qWarning("the source could not be written over");
+    if (fd >= 0)
+        ::close(fd);
+    rewritten = true;
+}
+
+} // namespace
+
+extern "C" int unlinkat(int folder, const char* name, int flags) noexcept
+{
+    using Unlink = int (*)(int, const char*, int);
+    static const Unlink real = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlinkat"));
+    if (flags == 0 && rewriteArmed.load()) {
+        const std::string path = pathAt(folder, name);
+        if (inTaken(path) && rewriteArmed.exchange(false))
+            writeOver(path);
+    }
+    return real(folder, name, flags);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (rewriteAtRename.load() || refusedBack.load()) {
+        const std::string source = pathAt(fromFolder, from), target = pathAt(toFolder, to);
+        if (inTaken(source) && inDone(target) && rewriteAtRename.exchange(false))
+            writeOver(source);
+        else if (const int error = refusedBack.load(); error != 0 && rewritten && inDone(source) && inTaken(target)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    if (stopWritingBack.load() && size > 1) {
+        const std::string path = pathOfFd(fd);
+        if (inInput(path) && path.find(".tarvik-take/") != std::string::npos) {
+            if (real(fd, data, size / 2) < 0) {
+                // Stopped all the same: the kill comes.
+            }
+            stopHere();
+        }
+    }
+    if (const int error = refusedWith.load()) {
+        const std::string path = pathOfFd(fd);
+        if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path))) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd, data, size);
+}
+
+namespace {
+
+constexpr char cChildArgument[] = "--write-back-until-killed";
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+void setFolders(const QString& inputFolder, const QString& doneFolder, const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    input = canonical(inputFolder).toStdString();
+    done = canonical(doneFolder).toStdString();
+    rewriteWith = bytes;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What the input folder holds beside its sub-folders, hidden entries too.
+QStringList left(const Folders& f)
+{
+    QStringList all = entries(f.input);
+    for (const QString& sub : {f.processed, f.done, f.error})
+        all.removeAll(QFileInfo(sub).fileName());
+    return all;
+}
+
+// Every report of a run, for a failure's message.
+QString reports(const HotfolderRun& run)
+{
+    QStringList said;
+    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
+        for (const QList<QVariant>& e : *spy)
+            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
+    return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
+}
+
+} // namespace
+
+class TestHotfolderWriteBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void versionNotWrittenBack_data();
+    void versionNotWrittenBack();
+    void killedWritingBack();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_shm;
+    // A folder on another file system than m_dir; empty when none could be had.
+    QString m_elsewhere;
+    QString m_profile;
+    Qv_Tarvik_ImageParameter m_parameter;
+    // The version converted and the one written over it, of one size.
+    QByteArray m_dark, m_bright;
+    std::atomic<qint64> m_now{1000};
+};
+
+void TestHotfolderWriteBack::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_profile = srgbWorkWithoutPrograms(m_dir, m_parameter);
+    QVERIFY(!m_profile.isEmpty());
+    TestTiff t;
+    t.width = 16;
+    t.height = 12;
+    t.bps = 16;
+    t.rowsPerStrip = 4;
+    t.icc = bytesOf(m_profile);
+    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
+        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
+        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
+        std::fill(p, p + t.pixels.size() / 2, value);
+        QVERIFY(t.write(m_dir.filePath("shade.tif")));
+        (value < 0x8000 ? m_dark : m_bright) = bytesOf(m_dir.filePath("shade.tif"));
+    }
+    QVERIFY(!m_dark.isEmpty() && m_dark.size() == m_bright.size() && m_dark != m_bright);
+    m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-writeback-XXXXXX")));
+    if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
+        m_elsewhere = m_shm->path();
+}
+
+void TestHotfolderWriteBack::versionNotWrittenBack_data()
+{
+    // How the input folder's disk refuses the version, and whether the done folder's refuses it
+    // as well; or, with the done folder on the input folder's disk, how the rename of the version
+    // back out of the done folder fails.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("nowhere");
+    QTest::addColumn<bool>("oneDisk");
+    QTest::newRow("input disk full") << int(ENOSPC) << false << false;
+    QTest::newRow("input quota used up") << int(EDQUOT) << false << false;
+    QTest::newRow("input disk failing") << int(EIO) << false << false;
+    QTest::newRow("input disk full, and the done folder's") << int(ENOSPC) << true << false;
+    QTest::newRow("input quota used up, and the done folder's") << int(EDQUOT) << true << false;
+    QTest::newRow("one disk, the rename back out of done failing") << int(EIO) << false << true;
+    QTest::newRow("one disk, the rename back out of done refused") << int(EACCES) << false << true;
+}
+
+// The version written just before the source's removal cannot be written back: the copy of the
+// version converted stays in done, the new version is kept where the error says (beside the copy,
+// or held by the program), said as an error with the system's words, never as a file that waits;
+// once the input folder takes it again, it goes back there and is converted, once.
+void TestHotfolderWriteBack::versionNotWrittenBack()
+{
+    QFETCH(int, error);
+    QFETCH(bool, nowhere);
+    QFETCH(bool, oneDisk);
+    if (m_elsewhere.isEmpty() && !oneDisk)
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir((oneDisk ? f.dir.path() : m_elsewhere) + "/done-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    setFolders(f.input, done, m_bright);
+    refuseDone = nowhere;
+    rewritten = false;
+    (oneDisk ? refusedBack : refusedWith) = error;
+    (oneDisk ? rewriteAtRename : rewriteArmed) = true;
+    const auto quiet = qScopeGuard([] {
+        refusedWith = 0;
+        refusedBack = 0;
+        rewriteArmed = false;
+        rewriteAtRename = false;
+    });
+    QVERIFY(writeBytes(f.dir.filePath("shade.tif"), m_dark));
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; done: " + entries(done).join(", ") + "; " + reports(run));
+    QVERIFY2(rewritten, "the source was not written over as it was moved");
+    // Said once, with the system's words and where the version is; not as a file that waits.
+    const QString said = run.failed->first().at(1).toString();
+    QCOMPARE(run.failed->size(), 1);
+    QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("shade.tif"));
+    QVERIFY2(said.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(said));
+    QVERIFY2(run.held->isEmpty(), qPrintable(reports(run)));
+    // The copy of the version converted stands in done; the new version is beside it, whole. On
+    // one disk, the version stands where the rename put it.
+    QCOMPARE(bytesOf(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
+    if (oneDisk) {
+        QVERIFY2(said.contains(done + "/shade.tif"), qPrintable(said));
+        QCOMPARE(entries(done), QStringList{"shade.tif"});
+    } else if (nowhere) {
+        QVERIFY2(said.contains(done) && said.contains("holds it"), qPrintable(said));
+        QCOMPARE(entries(done), QStringList{"shade.tif"});
+    } else {
+        QVERIFY2(said.contains(done + "/shade_1.tif"), qPrintable(said));
+        QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
+        QCOMPARE(bytesOf(done + "/shade_1.tif"), m_bright);
+    }
+    QCOMPARE(left(f), QStringList());
+    QCOMPARE(run.succeeded->size(), 1);
+
+    // Room again: it goes back to the input folder, is converted, and goes to done beside the
+    // version before (on one disk, where it stood).
+    refusedWith = 0;
+    refusedBack = 0;
+    m_now = 1000 + 3600 * 1000;
+    const QStringList after = oneDisk ? QStringList{"shade.tif"} : QStringList({"shade.tif", "shade_1.tif"});
+    // (The private folder the source left through goes a moment after the source shows in done.)
+    TARVIK_TRY_VERIFY(run.succeeded->size() == 2 && left(f).isEmpty() && entries(done) == after,
+                      "input: " + left(f).join(", ") + "; " + f.seen() + "; done: " + entries(done).join(", ") +
+                          "; " + reports(run));
+    QCOMPARE(bytesOf(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
+    if (!oneDisk)
+        QCOMPARE(bytesOf(done + "/shade_1.tif"), m_bright);
+    QCOMPARE(f.files(f.processed).size(), 2);
+    QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
+}
+
+// A hot folder killed while it writes back a version written just before the source's removal:
+// its next start leaves nothing cut short under the source's name (nor anything of the program's
+// own) in the input folder; done holds the version converted, whole.
+void TestHotfolderWriteBack::killedWritingBack()
+{
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir(m_elsewhere + "/killed-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    QVERIFY(writeBytes(f.input + "/shade.tif", m_dark));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(cChildArgument), f.input, f.processed, done, f.error, m_profile});
+    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
+    QDeadlineTimer said(workdeadline::ms());
+    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
+        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
+    const QByteArray line = child.readLine().trimmed();
+    if (child.state() == QProcess::Running)
+        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
+    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    // The kill left the version half written in the source's private folder.
+    QStringList taken = QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+
+    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error);
+    TARVIK_TRY_VERIFY(left(f).isEmpty(),
+                      "input: " + left(f).join(", ") + "; " + reports(run));
+    // Several rounds on, nothing came back to be taken.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
+    QCOMPARE(left(f), QStringList());
+    QCOMPARE(entries(done), QStringList{"shade.tif"});
+    QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+    QCOMPARE(f.files(f.processed).size(), 1);
+    QCOMPARE(f.files(f.error), QStringList());
+    QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->isEmpty(), qPrintable(reports(run)));
+}
+
+// The child: a hot folder over the folders given, the source written over before its removal, and
+// stopped half-way through writing that version back.
+int writeBackUntilKilled(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Qv_Tarvik_ImageParameter parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(QFile::decodeName(argv[6]));
+    const QString source = QFile::decodeName(argv[2]) + "/shade.tif";
+    QByteArray other = bytesOf(source);
+    if (other.isEmpty())
+        return 2;
+    // The last byte differs: the same size, another version.
+    other[other.size() - 1] = char(other.at(other.size() - 1) ^ 1);
+    setFolders(QFile::decodeName(argv[2]), QFile::decodeName(argv[4]), other);
+    rewriteArmed = true;
+    stopWritingBack = true;
+    HotfolderRun run(parameter, QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]),
+                     QFile::decodeName(argv[5]));
+    return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 7 && qstrcmp(argv[1], cChildArgument) == 0)
+        return writeBackUntilKilled(argc, argv);
+    QApplication app(argc, argv);
+    TestHotfolderWriteBack test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotfolderwriteback.moc"
