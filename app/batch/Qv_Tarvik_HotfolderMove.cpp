@@ -366,7 +366,7 @@ std::string lastingPath(const std::string& path)
 // written stops nothing: the file is then given back at the start and converted once more.
 void noteRename(Taken& taken, const std::string& target, int file, bool returning)
 {
-    struct stat st;
+    struct stat st {};
     const std::string lasting = lastingPath(target);
     const bool known = returning ? ::fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
                                  : ::fstat(file, &st) == 0;
