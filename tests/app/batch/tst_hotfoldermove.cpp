@@ -293,6 +293,8 @@ private slots:
     void killedAtTheLastStep();
     void killedBetweenLinkAndUnlink_data();
     void killedBetweenLinkAndUnlink();
+    void secondNameOfAResult_data();
+    void secondNameOfAResult();
     void placingNoteTrustsOnlyTheCopy_data();
     void placingNoteTrustsOnlyTheCopy();
     void failedCopySaysWhereAndWhy_data();
@@ -807,6 +809,54 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     for (const QString& result : results)
         QCOMPARE(quint64(statOf(processed + "/" + result).st_nlink), quint64(1));
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::secondNameOfAResult_data()
+{
+    // What a temporary name in the processed folder holds: the result "x.tif" itself, marked as a
+    // killed writer leaves it or with its mark taken off by an earlier start; the result while a
+    // running writer still holds it; another file; the result, being another user's.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the result, marked") << "marked" << true;
+    QTest::newRow("the result, its mark taken off") << "unmarked" << true;
+    QTest::newRow("the result, held by a running writer") << "held" << false;
+    QTest::newRow("another file, its mark taken off") << "other" << false;
+    QTest::newRow("the result, another user's") << "stranger's" << false;
+}
+
+// A writer killed between the link and the unlink of a rename without flags left its result under
+// its temporary name too: the start removes that name, and only where it is provably the program's
+// second name of a result of the user's own (the same device and inode) that nobody writes.
+void TestHotfolderMove::secondNameOfAResult()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, removed);
+    if (left == "stranger's" && ::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    Folders f;
+    const QString result = f.processed + "/x.tif", temporary = f.processed + "/.x.tif.AbC123.tarvik-tmp";
+    QVERIFY(writeFile(result, m_small));
+    QCOMPARE(::chmod(QFile::encodeName(result).constData(), left == "unmarked" ? 0644 : 01644), 0);
+    if (left == "other")
+        QVERIFY(writeFile(temporary, m_stranger));
+    else
+        QCOMPARE(::link(QFile::encodeName(result).constData(), QFile::encodeName(temporary).constData()), 0);
+    if (left == "stranger's")
+        QCOMPARE(::chown(QFile::encodeName(result).constData(), 4242, 4242), 0);
+    const Qv_Tarvik_HotfolderSource::Descriptor writer{
+        ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC)};
+    QVERIFY(writer.fd >= 0);
+    if (left == "held")
+        QCOMPARE(::flock(writer.fd, LOCK_EX), 0);
+    Qv_Tarvik_HotfolderFolder processed;
+    QString why;
+    QVERIFY2(processed.open(f.processed, false, &why), qPrintable(why));
+    processed.removeLeftOvers();
+    QCOMPARE(entries(f.processed), removed ? QStringList{"x.tif"} : QStringList({".x.tif.AbC123.tarvik-tmp", "x.tif"}));
+    QCOMPARE(bytesOf(result), m_small);
+    if (removed)
+        QCOMPARE(int(statOf(result).st_mode & 07777), 0644);
 }
 
 void TestHotfolderMove::placingNoteTrustsOnlyTheCopy_data()
