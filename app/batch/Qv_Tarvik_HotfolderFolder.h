@@ -73,8 +73,9 @@ public:
     // Removes the temporary files that a save or a move into the folder left behind when the
     // program was killed (FileReplacement::removeStale: only the user's own, marked as made by
     // the program, that no running writer holds), and takes the mark off a result that one
-    // killed just after the rename left on it (FileReplacement::unmarkPlaced); answers how many
-    // temporary files went.
+    // killed just after the rename left on it, and a temporary name that still holds such a
+    // result beside its final name (FileReplacement::unmarkPlaced); answers how many temporary
+    // files went.
     int removeLeftOvers() const;
     // Gives the files that a move out of the folder left in a private folder when the program
     // was killed (Qv_Tarvik_HotfolderFiles::moveFile) their own names back, or a free name like
@@ -83,6 +84,11 @@ public:
     // before the kill (its private folder names the copy) is removed instead, where the target
     // still holds that very copy (the device and inode noted, the user's own) byte for byte; a
     // file of the same bytes put there by another proves nothing, and the source is given back.
+    // Where a rename was a link and an unlink (a mount that refuses rename flags), a kill between
+    // the two left the file under two names: a file whose very inode (the user's own) the folder
+    // already holds under its name or a free one like it, or the target its private folder names
+    // (on one file system too), is removed there instead of given back; one that was coming back
+    // from the target its private folder names is given back, and the target's second name goes.
     // Answers how many files were renamed. Called at the start for the input folder and for the
     // done and error folders (a data file given back from there, beside its header); also while
     // a hot folder runs, for files whose give-back failed. cancelled, when given, is asked as the

@@ -62,10 +62,16 @@ constexpr mode_t cOwnMark = S_ISVTX;
 // under that path, and only the program's own copy may cost the source.
 constexpr char cPlacingNote[] = ".tarvik-placing";
 // How such a note begins; a note without it (or of an earlier form, the path alone) proves
-// nothing, and its source is given back.
+// nothing, and its source is given back. On one file system the note names the target the file
+// itself is renamed to: where rename flags are refused (NFS, SMB, FUSE, 9p), that rename is a link
+// and an unlink, and a kill between the two leaves the file under both names.
 constexpr char cPlacingMark[] = "tarvik-placing 2\n";
+// The same note, begun so, where a file renamed into the target goes back into its private folder
+// (it changed, or another took its name): a kill between that link and its unlink leaves it under
+// both names too, and then the target's name is the one that goes.
+constexpr char cReturningMark[] = "tarvik-returning 1\n";
 // A note holds its mark, two numbers and a path: anything longer is none of the program's.
-constexpr std::size_t cPlacingNoteBytes = sizeof cPlacingMark + 64 + PATH_MAX;
+constexpr std::size_t cPlacingNoteBytes = sizeof cReturningMark + 64 + PATH_MAX;
 // In a private folder: the name a version written to the source just before its removal is
 // written back under until it is whole and synced, and only then given the source's name. Hidden,
 // so never the name of a file taken; what a kill leaves under it is removed by the next start,
@@ -153,10 +159,14 @@ public:
     }
     // Notes beside the file where its copy `made` is put in place (cPlacingNote): its mark, the
     // copy's device and inode, and the target's path, ended by a null character, which no path
-    // holds, so that a note cut short by a kill is told apart. 0, or the errno.
-    int notePlacing(const std::string& target, const struct stat& made)
+    // holds, so that a note cut short by a kill is told apart. With `returning`, the note says
+    // that the file `made` at the target comes back. 0, or the errno.
+    int notePlacing(const std::string& target, const struct stat& made, bool returning = false)
     {
-        const std::string text = cPlacingMark + std::to_string(std::uint64_t(made.st_dev)) + ' ' +
+        if (m_noted)
+            forgetPlacing();
+        const std::string text = (returning ? cReturningMark : cPlacingMark) +
+                                 std::to_string(std::uint64_t(made.st_dev)) + ' ' +
                                  std::to_string(std::uint64_t(made.st_ino)) + '\n' + target + '\0';
         const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 S_IRUSR | S_IWUSR);
@@ -402,6 +412,33 @@ void giveBack(Taken& taken, std::string* lies)
         *lies = at;
 }
 
+// The path a start finds `path` under: its folder without links (a folder the worker names
+// through its descriptor, /proc/.../fd/N, as it lies), and its name. Empty where it cannot be had.
+std::string lastingPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    const std::string folder = FileReplacement::finalTarget(slash == 0 ? std::string("/") : path.substr(0, slash));
+    if (folder.empty() || folder.front() != '/')
+        return std::string();
+    return (folder == "/" ? folder : folder + '/') + path.substr(slash + 1);
+}
+
+// Notes in the private folder where the file is renamed to (or, returning, where it comes back
+// from): where the rename is a link and an unlink, a kill between the two leaves the file under
+// both names, and the note tells the next start which of them stays. A note that cannot be
+// written stops nothing: the file is then given back at the start and converted once more.
+void noteRename(Taken& taken, const std::string& target, int file, bool returning)
+{
+    struct stat st {};
+    const std::string lasting = lastingPath(target);
+    const bool known = returning ? ::fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                                 : ::fstat(file, &st) == 0;
+    if (lasting.empty() || !known || taken.notePlacing(lasting, st, returning) != 0)
+        taken.forgetPlacing();
+}
+
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
 // rename. A file found under the target's name after the rename that is not the one taken goes
@@ -431,12 +468,16 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         }
         *placed = Qv_Tarvik_HotfolderFiles::candidate(to, i);
         const std::string target = encoded(*placed);
+        noteRename(taken, target, fd, false);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
-        if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
+        if (error == 0 && !FileReplacement::namesDescriptor(target, fd)) {
+            noteRename(taken, target, fd, true);
             error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
+        }
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
+            noteRename(taken, target, fd, true);
             const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
             const int backError = taken.renamed(back);
             if (backError == 0) {
@@ -588,6 +629,8 @@ struct Placing
 {
     std::string target;
     std::uint64_t device = 0, inode = 0;
+    // The file at the target was coming back into the private folder (cReturningMark).
+    bool returning = false;
 };
 
 // The decimal number text[*at...] begins with, up to `end`; false for anything else.
@@ -626,9 +669,11 @@ bool placingNoted(int own, uid_t user, Placing* placing)
             return false;
         got += std::size_t(n);
     }
-    const std::size_t mark = sizeof cPlacingMark - 1;
+    placing->returning = text.compare(0, sizeof cReturningMark - 1, cReturningMark) == 0;
+    const std::size_t mark = placing->returning ? sizeof cReturningMark - 1 : sizeof cPlacingMark - 1;
     std::size_t at = mark;
-    if (text.compare(0, mark, cPlacingMark) != 0 || !numberAt(text, &at, ' ', &placing->device) ||
+    if (text.compare(0, mark, placing->returning ? cReturningMark : cPlacingMark) != 0 ||
+        !numberAt(text, &at, ' ', &placing->device) ||
         !numberAt(text, &at, '\n', &placing->inode) || text.back() != '\0')
         return false;
     placing->target = text.substr(at, text.size() - 1 - at);
@@ -646,10 +691,79 @@ bool placedWhole(int own, const std::string& name, const Placing& placing, uid_t
 {
     Descriptor file{::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     Descriptor copy{::open(placing.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st, taken;
+    if (placing.returning || file.fd < 0 || copy.fd < 0 || ::fstat(copy.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uint64_t(st.st_dev) != placing.device || std::uint64_t(st.st_ino) != placing.inode || st.st_uid != user ||
+        ::fstat(file.fd, &taken) != 0)
+        return false;
+    // Renamed there on one file system, where the rename was a link and an unlink: the very file
+    // stands at the target, and only its name here is left to go.
+    return (taken.st_dev == st.st_dev && taken.st_ino == st.st_ino) ||
+           FileDigest::sameBytes(file.fd, copy.fd, cancelled);
+}
+
+// `entry` is `name` or a free name like it, as candidate() gives them ("x_12.tif" for "x.tif").
+bool isNameLike(const std::string& entry, const std::string& name)
+{
+    if (entry == name)
+        return true;
+    const std::size_t dot = name.rfind('.');
+    const std::size_t at = dot != std::string::npos && dot > 0 ? dot : name.size();
+    const std::string suffix = name.substr(at);
+    if (entry.size() < at + 2 + suffix.size() || entry.compare(0, at, name, 0, at) != 0 || entry[at] != '_' ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = entry.substr(at + 1, entry.size() - suffix.size() - at - 1);
+    return digits.size() <= 5 && digits[0] != '0' && std::all_of(digits.begin(), digits.end(), [](char c) {
+               return c >= '0' && c <= '9';
+           }) && std::stoi(digits) < Qv_Tarvik_HotfolderFiles::cNameCandidates;
+}
+
+// The folder open as `folder` holds the file `file` (by its device and inode, the user's own
+// regular file, not followed through a link) under `name` or a free name like it: the name it was
+// taken from, or given back under, where that rename was a link and an unlink that a kill cut.
+bool heldUnderItsName(int folder, const std::string& name, const struct stat& file, uid_t user)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    bool held = false;
+    while (const dirent* entry = held ? nullptr : ::readdir(dir)) {
+        struct stat st;
+        held = isNameLike(entry->d_name, name) &&
+               ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+               st.st_uid == user && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+    }
+    ::closedir(dir);
+    return held;
+}
+
+// Removes `name` of the folder open as `folder` where it still names the file `file`: another name
+// holds that file.
+bool removeSecondName(int folder, const std::string& name, const struct stat& file)
+{
     struct stat st;
-    return file.fd >= 0 && copy.fd >= 0 && ::fstat(copy.fd, &st) == 0 && S_ISREG(st.st_mode) &&
-           std::uint64_t(st.st_dev) == placing.device && std::uint64_t(st.st_ino) == placing.inode &&
-           st.st_uid == user && FileDigest::sameBytes(file.fd, copy.fd, cancelled);
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == file.st_dev && st.st_ino == file.st_ino && ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+// A file coming back from the target the note names was cut between the link that gives it back
+// and the unlink of the target's name: where that name still holds the very file (`file`, the
+// user's own, not followed through a link), it goes, and the file is given back as the move
+// meant.
+void removeReturned(const Placing& placing, const struct stat& file, uid_t user)
+{
+    const std::size_t slash = placing.target.rfind('/');
+    Descriptor folder{FileReplacement::openFolder(slash == 0 ? std::string("/") : placing.target.substr(0, slash))};
+    const std::string name = placing.target.substr(slash + 1);
+    struct stat st;
+    if (folder.fd >= 0 && std::uint64_t(file.st_dev) == placing.device && std::uint64_t(file.st_ino) == placing.inode &&
+        ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == user)
+        removeSecondName(folder.fd, name, file);
 }
 
 } // namespace
@@ -784,6 +898,16 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         const bool noted = placingNoted(own.fd, user, &placing);
         bool left = false;
         for (const std::string& file : files) {
+            // Where a rename is a link and an unlink (rename flags refused), a kill between the two
+            // left the file under two names: its name here is the program's own second one where
+            // the folder's name for it (or a free one like it) already holds the very file.
+            struct stat taken;
+            const bool linked = ::fstatat(own.fd, file.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISREG(taken.st_mode) && taken.st_uid == user && taken.st_nlink > 1;
+            if (linked && heldUnderItsName(m_fd, file, taken, user) && removeSecondName(own.fd, file, taken))
+                continue;
+            if (linked && noted && placing.returning)
+                removeReturned(placing, taken, user);
             if (noted && placedWhole(own.fd, file, placing, user, cancelled) &&
                 ::unlinkat(own.fd, file.c_str(), 0) == 0)
                 continue;

@@ -54,13 +54,15 @@ bool isHeard(int fd)
     return std::find(std::begin(cHeardFileSystems), std::end(cHeardFileSystems), type) != std::end(cHeardFileSystems);
 }
 
+} // namespace
+
 // What touched the file open as fd while it was watched: a rename gives the watch no event, a
 // write (IN_MODIFY) or a change of the file's attributes (IN_ATTRIB: its times, its mode, its
 // count of names, which a link and a removal change) does.
-class ChangeWatch
+class Qv_Tarvik_HotfolderVersions::Watch
 {
 public:
-    explicit ChangeWatch(int fd)
+    explicit Watch(int fd)
     {
         if (!isHeard(fd))
             return;
@@ -71,13 +73,13 @@ public:
             m_watch = -1;
         }
     }
-    ~ChangeWatch()
+    ~Watch()
     {
         if (m_watch >= 0)
             ::close(m_watch);
     }
-    ChangeWatch(const ChangeWatch&) = delete;
-    ChangeWatch& operator=(const ChangeWatch&) = delete;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
     // It can answer at all: it was set, on a file system whose every writer it hears (the user's
     // watches or instances may be used up).
     bool answers() const { return m_watch >= 0; }
@@ -111,6 +113,8 @@ private:
     quint32 m_heard = 0;
 };
 
+namespace {
+
 struct FileNow
 {
     bool read = false;
@@ -141,8 +145,10 @@ bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& n
 
 void Qv_Tarvik_HotfolderVersions::take(int fd)
 {
-    const FileNow now = fileNow(fd);
+    // Set before the file is looked at: every write after that look is heard.
     Version v;
+    v.watch = std::make_shared<Watch>(fd);
+    const FileNow now = fileNow(fd);
     v.fd = fd;
     v.size = now.size;
     v.modified = now.modified;
@@ -218,10 +224,18 @@ bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
         const FileNow now = fileNow(v.fd);
         if (v.other || !sameContent(v, now))
             return false;
-        if (now.changed == v.changed || now.links != v.links)
+        if (now.changed == v.changed)
             return true;
-        // Only its change time moved (its attributes were set, or a writer kept its times): what
-        // it holds decides, where that was taken.
+        // Only its change time moved (its attributes or its count of names changed, or a writer
+        // kept its times): what it holds decides, whatever its count of names, which proves
+        // nothing of that (a backup's hard-link snapshot adds a name to a file its client
+        // rewrites in place). A watch that hears every writer and heard no write since the file
+        // was taken tells it unchanged; else what it held, where that was taken.
+        if (v.watch && v.watch->answers() && v.watch->heardNoWrite()) {
+            v.changed = now.changed;
+            v.links = now.links;
+            return true;
+        }
         return holdsTheSame(v);
     });
 }
@@ -243,7 +257,7 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
     {
         bool intact = false;
         FileNow before;
-        std::unique_ptr<ChangeWatch> watch;
+        std::unique_ptr<Watch> watch;
     };
     const auto watched = std::make_shared<Watched>();
     return [this, fd, watched](OwnStep step) {
@@ -252,7 +266,7 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             return;
         switch (step) {
         case OwnStep::Before:
-            watched->watch.reset(new ChangeWatch(fd));
+            watched->watch.reset(new Watch(fd));
             watched->before = fileNow(fd);
             watched->intact = isIntact(*v);
             // Where the watch cannot answer, what the file holds is read while it still is as taken.

@@ -21,6 +21,8 @@
 // counts as the file's own only where a watch on the file heard no write while they ran (a change
 // of attributes alone, as the link and removal of a rename without flags raise, leaves what the
 // file holds), and the watch is trusted only on a local file system whose every writer it hears.
+// So does any other change of attributes alone (a name given or taken, times set) where a watch
+// set as the file was taken heard no write since.
 // Wherever it cannot answer (none could be set, or the file system is a network one) or heard a
 // write, what the file holds is compared with what was taken: across file systems its copy, byte
 // for byte, else a digest of its bytes, read once while it is still as taken and only where
@@ -30,6 +32,9 @@
 // (setCancelled()): the next start takes it again.
 class Qv_Tarvik_HotfolderVersions
 {
+    // What a watch on a file heard of it (its writes, its attributes), where it hears every writer.
+    class Watch;
+
 public:
     // A file as it was taken, read from its descriptor.
     struct Version
@@ -47,6 +52,8 @@ public:
         std::shared_ptr<const int> copy;
         // Found to hold another version: it stays another.
         bool other = false;
+        // Set as it was taken: whether it was written to since.
+        std::shared_ptr<Watch> watch;
     };
 
     // Asked before each part of a read of a whole file: true gives the read up (the worker's
@@ -61,9 +68,12 @@ public:
     // null where it was not taken.
     const Version* find(int fd) const;
 
-    // Every file taken (or the one open as fd) still holds the version taken. A name given to it
-    // or taken from it by another writer (a file renamed over its name) changes its change time
-    // and its count of names, and not what it holds.
+    // Every file taken (or the one open as fd) still holds the version taken. A file whose change
+    // time moved is judged by what it holds, whatever its count of names: a name given to it or
+    // taken from it changes that count and not what it holds, but a writer may add or take one
+    // as it rewrites the file with its times set back. A watch set as it was taken that hears
+    // every writer and heard no write answers that; else what it held, where that was read; else
+    // it counts as another version.
     bool unchanged(int fd = -1);
     // The first file taken (0: the file, 1: its data file) that became shorter; -1 where none did.
     int shrunk() const;

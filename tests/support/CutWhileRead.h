@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace CutWhileRead {
@@ -38,6 +39,9 @@ inline bool truncating = false;
 inline bool keepingTimes = false;
 // Whether the armed cut came.
 inline std::atomic<bool> cut{false};
+// Run right after an armed rewrite, in the reader's thread, when set: what the writer does with
+// the file besides (a backup that adds a name to it, say).
+inline std::function<void()> afterRewrite;
 
 // From now on, the first read of the file at `path` that reaches past `reachPast` bytes cuts it
 // to `keepBytes`. False when the file cannot be found.
@@ -104,8 +108,11 @@ inline void afterRead(int fd, off_t end)
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode)
         return;
-    if (armed.exchange(false) && (rewriting ? rewrite() : ::truncate(watched, keep) == 0))
+    if (armed.exchange(false) && (rewriting ? rewrite() : ::truncate(watched, keep) == 0)) {
+        if (rewriting && afterRewrite)
+            afterRewrite();
         cut = true;
+    }
 }
 
 inline off_t positionOf(int fd)

@@ -307,8 +307,61 @@ int removeStale(int folder)
     });
 }
 
+namespace {
+// Removes the temporary names of the folder open as `folder` that are second names of a file
+// placed there: where rename flags are refused, a result is put in place by a link and an unlink,
+// and a writer killed between the two left its file under both names. Only a temporary name
+// whose very file (its device and inode) the user's own regular file also holds under a name that
+// is no temporary one goes, and only where no running writer holds it (its lock, which a writer
+// keeps on the file until it is closed, is free); nothing of the file goes with it.
+void removeSecondNames(int folder)
+{
+    struct Name
+    {
+        std::string name;
+        struct stat st;
+    };
+    std::vector<Name> temporaries, placed;
+    countTaken(folder, [&](int dirFd, const dirent& entry, uid_t user) {
+        if (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN)
+            return false;
+        Name found{entry.d_name, {}};
+        if (::fstatat(dirFd, entry.d_name, &found.st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st.st_mode)
+            || found.st.st_uid != user || found.st.st_nlink < 2)
+            return false;
+        (isTempName(found.name) ? temporaries : placed).push_back(std::move(found));
+        return false;
+    });
+    for (const Name& temporary : temporaries) {
+        const auto same = [&](const Name& other) { return sameFile(other.st, temporary.st); };
+        if (std::none_of(placed.begin(), placed.end(), same))
+            continue;
+        const int fd = ::openat(folder, temporary.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Looked at again through the descriptor, with the lock taken: the names still hold the
+        // same file, and nobody writes it.
+        struct stat opened, again;
+        const bool second = ::fstat(fd, &opened) == 0 && sameFile(opened, temporary.st)
+                            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                            && std::any_of(placed.begin(), placed.end(), [&](const Name& other) {
+                                   return ::fstatat(folder, other.name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0
+                                          && S_ISREG(again.st_mode) && sameFile(again, opened);
+                               })
+                            && ::fstatat(folder, temporary.name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0
+                            && sameFile(again, opened);
+        if (second)
+            ::unlinkat(folder, temporary.name.c_str(), 0);
+        ::close(fd);
+    }
+}
+} // namespace
+
 int unmarkPlaced(int folder)
 {
+    // The mark would go from both names at once, and the temporary one, no longer known as the
+    // program's own, would stay for good.
+    removeSecondNames(folder);
     return countTaken(folder, [](int dirFd, const dirent& entry, uid_t user) {
         const std::string name(entry.d_name);
         if (isTempName(name) || (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN))

@@ -71,7 +71,11 @@ bool unmark(int fd);
 
 // Takes the mark off the user's own regular files in the folder open as `folder` whose names are
 // not a temporary file's: a writer killed between the rename and unmark() left it on its result.
-// Nothing else is touched; answers how many were unmarked.
+// Where the rename was a link and an unlink (rename flags refused), a writer killed between the two
+// left its result under its temporary name too: such a temporary name, holding the very file (the
+// same device and inode, the user's own, held by no running writer) that a name of the folder
+// that is no temporary one holds, is removed first. Nothing else is touched; answers how many were
+// unmarked.
 int unmarkPlaced(int folder);
 
 // Renames `from` to `to` only when no entry of any kind (a link that points nowhere included)

@@ -326,46 +326,49 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
     // link and a removal there), "watch" an inotify watch (the user's are used up), "network" a
     // watch that hears every writer (an NFS share).
     QTest::addColumn<QString>("lacks");
+    // A name the writer gives the file, or takes from it, as it writes it over (a backup's
+    // hard-link snapshot): "added", "removed", or nothing.
+    QTest::addColumn<QString>("names");
     const QStringList bright{"shade.tif: bright"};
     // A result put in place before the source changed is of the whole of the version taken.
     const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
-    QTest::newRow("cp over it while read") << "read" << true << false << false << false << bright << QString();
+    QTest::newRow("cp over it while read") << "read" << true << false << false << false << bright << QString() << QString();
     QTest::newRow("written over in place while read, times set back")
-        << "read" << false << true << false << false << bright << QString();
-    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << false << bright << QString();
+        << "read" << false << true << false << false << bright << QString() << QString();
+    QTest::newRow("cp over it while read, done elsewhere") << "read" << true << false << true << false << bright << QString() << QString();
     // The sync of a large result on a slow disk leaves the client time to send it again.
-    QTest::newRow("cp over it as its result takes its name") << "placing" << true << false << false << false << bright << QString();
+    QTest::newRow("cp over it as its result takes its name") << "placing" << true << false << false << false << bright << QString() << QString();
     QTest::newRow("written over in place as its result takes its name, times set back")
-        << "placing" << false << true << false << false << bright << QString();
+        << "placing" << false << true << false << false << bright << QString() << QString();
     QTest::newRow("cp over it as its result with metadata takes its name")
-        << "placing" << true << false << false << true << bright << QString();
-    QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both << QString();
+        << "placing" << true << false << false << true << bright << QString() << QString();
+    QTest::newRow("written over as it is moved out") << "move" << false << true << false << false << both << QString() << QString();
     QTest::newRow("written over as it is moved out, done elsewhere")
-        << "move" << false << true << true << false << both << QString();
+        << "move" << false << true << true << false << both << QString() << QString();
     // Written over after it was taken, up to the last step of its move: it comes back and is
     // converted again, and only the new version goes to the done folder.
     QTest::newRow("written over after it was taken, times set back")
-        << "taken" << false << true << false << false << both << QString();
-    QTest::newRow("cp over it after it was taken, done elsewhere") << "taken" << true << false << true << false << both << QString();
+        << "taken" << false << true << false << false << both << QString() << QString();
+    QTest::newRow("cp over it after it was taken, done elsewhere") << "taken" << true << false << true << false << both << QString() << QString();
     QTest::newRow("written over after it was taken, times set back, done elsewhere")
-        << "taken" << false << true << true << false << both << QString();
-    QTest::newRow("written over as it is renamed into done") << "rename" << false << false << false << false << both << QString();
+        << "taken" << false << true << true << false << both << QString() << QString();
+    QTest::newRow("written over as it is renamed into done") << "rename" << false << false << false << false << both << QString() << QString();
     QTest::newRow("written over as it is renamed into done, times set back")
-        << "rename" << false << true << false << false << both << QString();
-    QTest::newRow("cp over it as its copy is synced, done elsewhere") << "sync" << true << false << true << false << both << QString();
+        << "rename" << false << true << false << false << both << QString() << QString();
+    QTest::newRow("cp over it as its copy is synced, done elsewhere") << "sync" << true << false << true << false << both << QString() << QString();
     QTest::newRow("written over as its copy is synced, times set back, done elsewhere")
-        << "sync" << false << true << true << false << both << QString();
+        << "sync" << false << true << true << false << both << QString() << QString();
     QTest::newRow("written over once its copy stands, times set back, done elsewhere")
-        << "placed" << false << true << true << false << both << QString();
+        << "placed" << false << true << true << false << both << QString() << QString();
     // Written over in the instant of the move's own renames or removal, wherever no watch can
     // tell that from the move's own change: the new version is converted, and done never holds
     // the old one or one unconverted; no version goes round without end.
     QTest::newRow("written over just before its removal, done elsewhere")
-        << "removal" << false << false << true << false << both << QString();
+        << "removal" << false << false << true << false << both << QString() << QString();
     QTest::newRow("written over just before its removal, times set back, done elsewhere")
-        << "removal" << false << true << true << false << both << QString();
+        << "removal" << false << true << true << false << both << QString() << QString();
     QTest::newRow("written over as its name is taken, times set back")
-        << "take" << false << true << false << false << both << QString();
+        << "take" << false << true << false << false << both << QString() << QString();
     for (const QString& lacks : {QStringLiteral("flags"), QStringLiteral("watch"), QStringLiteral("network")}) {
         const QString without = lacks == "flags"   ? QStringLiteral(", without rename flags")
                                 : lacks == "watch" ? QStringLiteral(", without a watch")
@@ -374,27 +377,37 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
             return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
         };
         row("converted once, not again and again") << "none" << false << false << false << false
-                                                   << QStringList{"shade.tif: dark"} << lacks;
+                                                   << QStringList{"shade.tif: dark"} << lacks << QString();
         row("converted once, not again and again, done elsewhere")
-            << "none" << false << false << true << false << QStringList{"shade.tif: dark"} << lacks;
+            << "none" << false << false << true << false << QStringList{"shade.tif: dark"} << lacks << QString();
         for (const bool kept : {false, true}) {
             const char* times = kept ? ", times set back" : "";
             row(qPrintable(QStringLiteral("written over as its name is taken%1").arg(times)))
-                << "take" << false << kept << false << false << both << lacks;
+                << "take" << false << kept << false << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over as it is renamed into done%1").arg(times)))
-                << "rename" << false << kept << false << false << both << lacks;
+                << "rename" << false << kept << false << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over as its name is taken%1, done elsewhere").arg(times)))
-                << "take" << false << kept << true << false << both << lacks;
+                << "take" << false << kept << true << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over as its copy is synced%1, done elsewhere").arg(times)))
-                << "sync" << false << kept << true << false << both << lacks;
+                << "sync" << false << kept << true << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over just before its removal%1, done elsewhere").arg(times)))
-                << "removal" << false << kept << true << false << both << lacks;
+                << "removal" << false << kept << true << false << both << lacks << QString();
         }
+    }
+    // Its count of names changed with the rewrite proves nothing of what it holds: no result of the
+    // version taken, nor of neither, is placed.
+    for (const QString& names : {QStringLiteral("added"), QStringLiteral("removed")}) {
+        QTest::newRow(qPrintable("written over in place while read, times set back, a name " + names))
+            << "read" << false << true << false << false << bright << QString() << names;
+        QTest::newRow(qPrintable("written over in place as its result takes its name, times set back, a name " + names))
+            << "placing" << false << true << false << false << bright << QString() << names;
+        QTest::newRow(qPrintable("written over in place while read, times set back, a name " + names + ", on a network share"))
+            << "read" << false << true << false << false << bright << QStringLiteral("network") << names;
     }
     // A rename made of a link and a removal removes the file's name in its private folder once it
     // stands in done.
     QTest::newRow("written over just before its private name's removal, times set back, without rename flags")
-        << "removal" << false << true << false << false << both << QStringLiteral("flags");
+        << "removal" << false << true << false << false << both << QStringLiteral("flags") << QString();
 }
 
 void TestHotfolderChanges::rewrittenWhileConverted()
@@ -406,6 +419,7 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     QFETCH(bool, exiftool);
     QFETCH(QStringList, results);
     QFETCH(QString, lacks);
+    QFETCH(QString, names);
     if (doneElsewhere && m_elsewhere.isEmpty())
         QSKIP("no folder on another file system");
     LastMoments::refuseRenameFlags = lacks == "flags";
@@ -439,6 +453,18 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
     CutWhileRead::cut = false;
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    // The snapshot's name, outside the input folder.
+    const QString snapshot = f.dir.filePath("snapshot.tif");
+    if (names == "removed")
+        QCOMPARE(::link(QFile::encodeName(f.dir.filePath("shade.tif")).constData(), QFile::encodeName(snapshot).constData()), 0);
+    const auto renamed = [&f, names, snapshot] {
+        if (names == "added")
+            ::link(QFile::encodeName(whereNow(f.input, "shade.tif")).constData(), QFile::encodeName(snapshot).constData());
+        else if (names == "removed")
+            ::unlink(QFile::encodeName(snapshot).constData());
+    };
+    CutWhileRead::afterRewrite = renamed;
+    const auto unhooked = qScopeGuard([] { CutWhileRead::afterRewrite = nullptr; });
     std::atomic<bool> rewritten{false};
     const QByteArray bright = m_bright;
     m_now = 1000;
@@ -453,6 +479,7 @@ void TestHotfolderChanges::rewrittenWhileConverted()
                                                           timesKept)) {
                                  CutWhileRead::disarm();
                                  CutWhileRead::cut = CutWhileRead::rewrite();
+                                 renamed();
                              }
                          };
                          if (when == "move")

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,7 +52,9 @@ namespace {
 
 // Where a hot folder run by this program as a child of the test stops, to be killed there: just
 // after a temporary file was made in the watched folder (before it is locked), at its sync or its
-// rename, just after that rename, or as a source leaves the private folder it was taken into.
+// rename, just after that rename, or as a source leaves the private folder it was taken into;
+// or, on a mount that refuses rename flags (a rename is a link and an unlink there), just after
+// the first link into the watched folder or into a private folder in it, before its unlink.
 // Nowhere in the test itself.
 enum class StopAt
 {
@@ -60,9 +63,12 @@ enum class StopAt
     Sync,
     Rename,
     AfterRename,
-    MoveOut
+    MoveOut,
+    Linked
 };
 StopAt stopAt = StopAt::Nowhere;
+// renameat2 answers EINVAL to any flag, as NFS, SMB, 9p and FUSE mounts without them do.
+std::atomic<bool> refuseRenameFlags{false};
 std::string watched;
 constexpr char cRunArgument[] = "--run-until-stopped";
 
@@ -100,6 +106,18 @@ void stopHere()
     }
     for (;;)
         ::pause();
+}
+
+// A name directly in the watched folder, or in a private folder directly in it.
+bool isInWatched(const std::string& path)
+{
+    static const std::string take = ".tarvik-take";
+    const std::string folder = watched + '/';
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    const std::size_t slash = path.find('/', folder.size());
+    return slash == std::string::npos ||
+           (path.compare(slash - take.size(), take.size(), take) == 0 && path.find('/', slash + 1) == std::string::npos);
 }
 
 bool stopsBeforeRename(int fromFolder, const char* from)
@@ -150,10 +168,31 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
     if (stopsBeforeRename(fromFolder, from))
         stopHere();
+    if (flags != 0 && refuseRenameFlags.load()) {
+        errno = EINVAL;
+        return -1;
+    }
     const bool after = stopAt == StopAt::AfterRename && isWatchedTemporary(pathAt(fromFolder, from));
     const int result = real(fromFolder, from, toFolder, to, flags);
     if (after && result == 0)
         stopHere();
+    return result;
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
+{
+    using Link = int (*)(int, const char*, int, const char*, int);
+    static const Link real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "linkat"));
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0 && stopAt == StopAt::Linked) {
+        // Its folder as it lies: the hot folder names its folders through their descriptors.
+        const std::string path = pathAt(toFolder, to);
+        const std::size_t slash = path.rfind('/');
+        char folder[PATH_MAX];
+        if (slash != std::string::npos && ::realpath(path.substr(0, slash).c_str(), folder) &&
+            isInWatched(folder + path.substr(slash)))
+            stopHere();
+    }
     return result;
 }
 
@@ -252,6 +291,10 @@ private slots:
     void killedWhileTakingTheName();
     void killedAtTheLastStep_data();
     void killedAtTheLastStep();
+    void killedBetweenLinkAndUnlink_data();
+    void killedBetweenLinkAndUnlink();
+    void secondNameOfAResult_data();
+    void secondNameOfAResult();
     void placingNoteTrustsOnlyTheCopy_data();
     void placingNoteTrustsOnlyTheCopy();
     void failedCopySaysWhereAndWhy_data();
@@ -503,6 +546,18 @@ void TestHotfolderMove::killedWhileTakingTheName_data()
     QTest::newRow("the private folder, its name taken since")
         << "own taken" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
     QTest::newRow("a private folder killed before it held the file") << "own empty" << QStringList{"z.tif"} << folders;
+    // Where a rename is a link and an unlink, a kill between the two leaves the file under two
+    // names: the one in the private folder goes where the very file stands under its own name (or
+    // a free one like it, where a give-back was cut) or where its note says it was renamed to;
+    // where it was coming back from there, the name there goes. A name of the user's that is not
+    // its own keeps the file, and it is given back.
+    QTest::newRow("linked, its name holding it") << "own linked" << QStringList{"x.tif", "z.tif"} << folders;
+    QTest::newRow("linked, a free name like its own holding it")
+        << "own linked free" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
+    QTest::newRow("linked, another name of the user's holding it")
+        << "own linked other" << QStringList{"x.tif", "y.tif", "z.tif"} << folders;
+    QTest::newRow("linked, renamed into done") << "own placed" << QStringList{"x.tif", "z.tif"} << folders;
+    QTest::newRow("linked, coming back from done") << "own returning" << QStringList{"x.tif", "z.tif"} << folders;
     QTest::newRow("a name longer than the private names of files had room for")
         << "own long" << QStringList{QString(246, 'n') + ".tif", "z.tif"} << folders;
     QTest::newRow("a folder of that name without the program's mark")
@@ -541,6 +596,25 @@ void TestHotfolderMove::killedWhileTakingTheName()
             QVERIFY(writeFile(own + "/" + name, m_small));
         if (stranger)
             QCOMPARE(::chown(QFile::encodeName(own).constData(), 4242, 4242), 0);
+        const QByteArray taken = QFile::encodeName(own + "/x.tif");
+        const QString linked = left == "own linked"         ? f.input + "/x.tif"
+                               : left == "own linked free"  ? f.input + "/x_1.tif"
+                               : left == "own linked other" ? f.input + "/y.tif"
+                               : left == "own placed" || left == "own returning" ? f.done + "/x.tif"
+                                                                                 : QString();
+        if (!linked.isEmpty())
+            QCOMPARE(::link(taken.constData(), QFile::encodeName(linked).constData()), 0);
+        if (left == "own linked free")
+            QVERIFY(writeFile(f.input + "/x.tif", m_stranger));
+        if (left == "own placed" || left == "own returning") {
+            // The note a move on one file system leaves: the file itself and where it goes.
+            const struct stat st = statOf(own + "/x.tif");
+            const QByteArray note = QByteArray(left == "own placed" ? "tarvik-placing 2\n" : "tarvik-returning 1\n") +
+                                    QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) +
+                                    '\n' + QFile::encodeName(QFileInfo(f.done).canonicalFilePath() + "/x.tif") +
+                                    QByteArray(1, '\0');
+            QVERIFY(writeFile(own + "/.tarvik-placing", note));
+        }
     } else {
         const QString file = f.input + "/.x.tif.AbC123.tarvik-take";
         QVERIFY(writeFile(file, m_small));
@@ -565,7 +639,12 @@ void TestHotfolderMove::killedWhileTakingTheName()
                       "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
     QCOMPARE(bytesOf(f.input + "/.notes"), QByteArray("kept"));
     for (const QString& name : done)
-        QCOMPARE(bytesOf(f.done + "/" + name), name == "x.tif" && left == "own taken" ? m_stranger : m_small);
+        QCOMPARE(bytesOf(f.done + "/" + name),
+                 name == "x.tif" && (left == "own taken" || left == "own linked free") ? m_stranger : m_small);
+    // One file, one name: the program left no second one.
+    if (left != "own linked other")
+        for (const QString& name : done)
+            QCOMPARE(quint64(statOf(f.done + "/" + name).st_nlink), quint64(1));
     if (stays.first().endsWith(".tarvik-take") && !stays.first().startsWith(".x.tif"))
         QCOMPARE(entries(own), QStringList{"x.tif"});
     QVERIFY(run.failed->isEmpty());
@@ -657,6 +736,127 @@ void TestHotfolderMove::killedAtTheLastStep()
     QVERIFY2(!results.isEmpty() && results.size() <= (point == "after" && folder == "done" ? 1 : 2),
              qPrintable(results.join(", ")));
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::killedBetweenLinkAndUnlink_data()
+{
+    // In which folder the link is made: the result's, into the processed folder; the source's name
+    // taken into its private folder in the input folder; the source (or, across, its copy) into
+    // the done folder. And whether the done folder lies on another file system.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("across");
+    for (const bool across : {false, true}) {
+        const QString where = across ? ", done elsewhere" : "";
+        QTest::newRow(qPrintable("result" + where)) << "processed" << across;
+        QTest::newRow(qPrintable("take" + where)) << "in" << across;
+        QTest::newRow(qPrintable("copy" + where)) << "done" << across;
+    }
+}
+
+// On a mount that refuses rename flags a rename is a link and an unlink: the hot folder, run by a
+// child, is killed between the two, the file under both names. The next start (on such a mount
+// too) leaves the file under one name, not a second one given back or hidden: one file in done,
+// of one name, no hidden name anywhere, at most two results.
+void TestHotfolderMove::killedBetweenLinkAndUnlink()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, across);
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    const QString input = m_dir.filePath("linked-" + tag + "/in"), processed = input + "/processed",
+                  error = input + "/error";
+    const QString doneFolder = across ? m_elsewhere + "/linked-" + tag : input + "/done";
+    for (const QString& made : {input, processed, error, doneFolder})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+    const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
+
+    killChildAt("link", watchedFolder, input, processed, doneFolder, error);
+    if (QTest::currentTestFailed())
+        return;
+    // The kill left one file under two names.
+    QStringList twice;
+    for (const QString& looked : {input, processed, doneFolder})
+        for (const QString& name : entries(looked))
+            if (S_ISREG(statOf(looked + "/" + name).st_mode) && statOf(looked + "/" + name).st_nlink == 2)
+                twice << name;
+    QVERIFY2(!twice.isEmpty(), qPrintable("the killed run left: " + entries(watchedFolder).join(", ")));
+
+    refuseRenameFlags = true;
+    const auto flagsBack = qScopeGuard([] { refuseRenameFlags = false; });
+    HotfolderRun run(m_parameter, input, processed, doneFolder, error);
+    const QStringList inputAfter =
+        across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
+    const auto hidden = [&] {
+        QStringList found;
+        for (const QString& looked : {input, processed, doneFolder, error})
+            for (const QString& name : entries(looked))
+                if (name.startsWith('.'))
+                    found << looked + "/" + name;
+        return found;
+    };
+    TARVIK_TRY_VERIFY(entries(doneFolder) == QStringList{"x.tif"} && entries(input) == inputAfter &&
+                          hidden().isEmpty() && !entries(processed).isEmpty(),
+                      "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
+                          "; processed: " + entries(processed).join(", ") + "; hidden: " + hidden().join(", ") +
+                          (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
+    QCOMPARE(bytesOf(doneFolder + "/x.tif"), m_small);
+    QCOMPARE(quint64(statOf(doneFolder + "/x.tif").st_nlink), quint64(1));
+    QCOMPARE(entries(error), QStringList());
+    const QStringList results = entries(processed);
+    QVERIFY2(!results.isEmpty() && results.size() <= 2, qPrintable(results.join(", ")));
+    for (const QString& result : results)
+        QCOMPARE(quint64(statOf(processed + "/" + result).st_nlink), quint64(1));
+    QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::secondNameOfAResult_data()
+{
+    // What a temporary name in the processed folder holds: the result "x.tif" itself, marked as a
+    // killed writer leaves it or with its mark taken off by an earlier start; the result while a
+    // running writer still holds it; another file; the result, being another user's.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the result, marked") << "marked" << true;
+    QTest::newRow("the result, its mark taken off") << "unmarked" << true;
+    QTest::newRow("the result, held by a running writer") << "held" << false;
+    QTest::newRow("another file, its mark taken off") << "other" << false;
+    QTest::newRow("the result, another user's") << "stranger's" << false;
+}
+
+// A writer killed between the link and the unlink of a rename without flags left its result under
+// its temporary name too: the start removes that name, and only where it is provably the program's
+// second name of a result of the user's own (the same device and inode) that nobody writes.
+void TestHotfolderMove::secondNameOfAResult()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, removed);
+    if (left == "stranger's" && ::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    Folders f;
+    const QString result = f.processed + "/x.tif", temporary = f.processed + "/.x.tif.AbC123.tarvik-tmp";
+    QVERIFY(writeFile(result, m_small));
+    QCOMPARE(::chmod(QFile::encodeName(result).constData(), left == "unmarked" ? 0644 : 01644), 0);
+    if (left == "other")
+        QVERIFY(writeFile(temporary, m_stranger));
+    else
+        QCOMPARE(::link(QFile::encodeName(result).constData(), QFile::encodeName(temporary).constData()), 0);
+    if (left == "stranger's")
+        QCOMPARE(::chown(QFile::encodeName(result).constData(), 4242, 4242), 0);
+    const Qv_Tarvik_HotfolderSource::Descriptor writer{
+        ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC)};
+    QVERIFY(writer.fd >= 0);
+    if (left == "held")
+        QCOMPARE(::flock(writer.fd, LOCK_EX), 0);
+    Qv_Tarvik_HotfolderFolder processed;
+    QString why;
+    QVERIFY2(processed.open(f.processed, false, &why), qPrintable(why));
+    processed.removeLeftOvers();
+    QCOMPARE(entries(f.processed), removed ? QStringList{"x.tif"} : QStringList({".x.tif.AbC123.tarvik-tmp", "x.tif"}));
+    QCOMPARE(bytesOf(result), m_small);
+    if (removed)
+        QCOMPARE(int(statOf(result).st_mode & 07777), 0644);
 }
 
 void TestHotfolderMove::placingNoteTrustsOnlyTheCopy_data()
@@ -864,7 +1064,9 @@ int runUntilStopped(int argc, char** argv)
              : point == "sync"   ? StopAt::Sync
              : point == "rename" ? StopAt::Rename
              : point == "after"  ? StopAt::AfterRename
+             : point == "link"   ? StopAt::Linked
                                  : StopAt::MoveOut;
+    refuseRenameFlags = stopAt == StopAt::Linked;
     watched = argv[3];
     QApplication app(argc, argv);
     Qv_Tarvik_ImageParameter parameter;

@@ -1712,7 +1712,11 @@ void TestHotfolderWorker::moveOutFailures()
         Running run(workParameter(), f);
         if (how == "missing") {
             QVERIFY(drop(f, "first.tif", "first", srgbBytes));
-            TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
+            // Its move ended: the private folder it left the input folder through is gone a
+            // moment after it shows in done, once the move has checked what its name holds.
+            TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"first.tif"} &&
+                                  QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden).isEmpty(),
+                              "done: " + f.files(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
             QVERIFY(QFile::remove(f.done + "/first.tif") && QDir().rmdir(f.done));
             QVERIFY(drop(f, "photo.tif", "photo", srgbBytes));
             TARVIK_TRY_VERIFY(run.finished->size() == 1, "the hot folder did not stop");
