@@ -245,16 +245,12 @@ void UpdateDialog::report(const QString& text, Qt::TextFormat format)
     QLabel* label = ui->label;
     label->setTextFormat(format);
     label->setText(text);
-    // The dialog keeps its size. Wrapped, a reason fits the label; one that still would not (a
-    // host name longer than a line) is set smaller until it does.
+    // The dialog keeps its size. Wrapped, a reason fits the label; one that still takes more
+    // lines than it holds (a proxy's name longer than a line) is set smaller until it fits.
     QFont font = label->font();
     font.setPointSize(kReportPointSize);
     label->setFont(font);
-    const auto fits = [label] {
-        return label->minimumSizeHint().width() <= label->width() &&
-               label->heightForWidth(label->width()) <= label->height();
-    };
-    while (!fits() && font.pointSize() > kSmallestReportPointSize) {
+    while (label->heightForWidth(label->width()) > label->height() && font.pointSize() > kSmallestReportPointSize) {
         font.setPointSize(font.pointSize() - 1);
         label->setFont(font);
     }

@@ -50,7 +50,7 @@ private:
     void sendRequest();
 
     static constexpr int kReportPointSize = 12;
-    static constexpr int kSmallestReportPointSize = 7;
+    static constexpr int kSmallestReportPointSize = 8;
 
     Ui_UpdateDialog* ui;
     QvFramework* framework;

@@ -267,6 +267,9 @@ void TestWindowSizes::updateReasonsLieInsideTheLabel()
         R::tr("the proxy %1 closed the connection").arg(proxy),
         R::tr("the proxy %1 asks for a login").arg(proxy),
         R::tr("the proxy %1 answered in a way that could not be read").arg(proxy),
+        // A proxy's name longer than a line of the dialog.
+        R::tr("the proxy %1 answered in a way that could not be read")
+            .arg(QStringLiteral("proxy-gateway-01.headquarters.example-company.internal:3128")),
     };
     QStringList texts{UpdateDialog::tr("rErrParse"), UpdateDialog::tr("rTimeout"), UpdateDialog::tr("rErrUnknown")};
     for (const QString& reason : reasons)
@@ -302,8 +305,9 @@ void TestWindowSizes::updateReasonsLieInsideTheLabel()
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QCOMPARE(dialog.size(), QSize(400, 200));
-    // A reason of ordinary length keeps the dialog's font.
-    dialog.report(UpdateDialog::tr("The update service could not be reached: %1.")
+    // Only a reason that needs it is set smaller: the longest with a name of a usual length
+    // keeps the dialog's font.
+    dialog.report(UpdateDialog::tr("The update service did not answer in time: %1.")
                       .arg(R::tr("the proxy %1 answered in a way that could not be read").arg(proxy)));
     QCOMPARE(label->font().pointSize(), 12);
 }
