@@ -250,7 +250,8 @@ void UpdateDialog::report(const QString& text, Qt::TextFormat format)
     QFont font = label->font();
     font.setPointSize(kReportPointSize);
     label->setFont(font);
-    while (label->heightForWidth(label->width()) > label->height() && font.pointSize() > kSmallestReportPointSize) {
+    while (label->heightForWidth(label->width()) > label->height() &&
+           font.pointSize() > kSmallestReportPointSize) {
         font.setPointSize(font.pointSize() - 1);
         label->setFont(font);
     }

@@ -452,7 +452,8 @@ double chartValueAsShown(double v)
     if (!std::isfinite(v))
         return v;
     char digits[400];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 1);
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 1);
     double shown = v;
     if (written.ec == std::errc() && std::from_chars(digits, written.ptr, shown).ec == std::errc())
         return shown;
