@@ -38,7 +38,7 @@ QString weighedLightName(int observer, int illuminant, const QString& lightName)
         seen = C::illuminantName(C::illuminantD50);
         seenBy = C::CIE_1931_2deg;
     }
-    return QCoreApplication::translate("SpectralLight", "%1, %2",
+    return QCoreApplication::translate("SpectralLight", "%1, observer %2",
                                        "the light and the observer a spectral image is weighed under")
         .arg(seen, C::observerName(C::eObserver(seenBy)));
 }

@@ -23,7 +23,7 @@ namespace Qv_Tarvik_SpectralPixel {
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
 // The light and the observer a spectral set-up of that observer, illuminant and light name is
-// weighed under, named as the user reads them ("CIE D65, CIE 10° (1964)"), by the rule toXYZ
+// weighed under, named as the user reads them ("CIE D65, observer CIE 10° (1964)"), by the rule toXYZ
 // weighs by: a table light under its observer, else the light file (under 2° where the
 // observer has no table), else D50 and 2°. What the image tab names.
 QString weighedLightName(int observer, int illuminant, const QString& lightName);

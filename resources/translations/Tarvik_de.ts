@@ -517,9 +517,9 @@
         <translation>Die Lichtart „%1“ wird von mehr als einer Datei im Ordner der Lichtarten %2 beansprucht: %3. Keine davon wird gelesen; benennen Sie alle bis auf eine um oder entfernen Sie sie.</translation>
     </message>
     <message>
-        <source>%1, %2</source>
+        <source>%1, observer %2</source>
         <comment>the light and the observer a spectral image is weighed under</comment>
-        <translation>%1, %2</translation>
+        <translation>%1, Beobachter %2</translation>
     </message>
 </context>
 <context>

@@ -517,7 +517,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1, %2</source>
+        <source>%1, observer %2</source>
         <comment>the light and the observer a spectral image is weighed under</comment>
         <translation type="unfinished"></translation>
     </message>

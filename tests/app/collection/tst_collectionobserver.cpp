@@ -719,11 +719,11 @@ void TestCollectionObserver::theTabNamesTheLightItWeighs_data()
     QTest::addColumn<int>("illuminant");
     QTest::addColumn<QString>("line");
     QTest::addColumn<C::LabColor>("lab");
-    const QString d50TwoDegrees = QString::fromUtf8("CIE D50, CIE 2\u00B0 (1931)");
-    QTest::newRow("D65, 10 degrees") << 1 << int(C::illuminantD65) << QString::fromUtf8("CIE D65, CIE 10\u00B0 (1964)")
-                                     << cD65TenDegrees;
-    QTest::newRow("D50, 10 degrees") << 1 << int(C::illuminantD50) << QString::fromUtf8("CIE D50, CIE 10\u00B0 (1964)")
-                                     << cD50TenDegrees;
+    const QString d50TwoDegrees = QString::fromUtf8("CIE D50, observer CIE 2\u00B0 (1931)");
+    QTest::newRow("D65, 10 degrees") << 1 << int(C::illuminantD65)
+                                     << QString::fromUtf8("CIE D65, observer CIE 10\u00B0 (1964)") << cD65TenDegrees;
+    QTest::newRow("D50, 10 degrees") << 1 << int(C::illuminantD50)
+                                     << QString::fromUtf8("CIE D50, observer CIE 10\u00B0 (1964)") << cD50TenDegrees;
     // A set-up that did not come from the dialog (the open of a collection names and replaces
     // such values) names what its spectra are weighed under: neither an F light nor an observer
     // without a table has a weighting, and both weigh as D50 and 2°.
