@@ -45,6 +45,8 @@ public:
         label->setGeometry(17, 12, 366, 96);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setIndent(0);
+        // A reason names hosts and proxies: it runs to several lines within the label.
+        label->setWordWrap(true);
         okButton = new QPushButton(dialog);
         okButton->setObjectName(QStringLiteral("okButton"));
         okButton->setGeometry(290, 165, 101, 28);
@@ -98,7 +100,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, QvFramework* framework_)
 
     ui->label->hide();
     QFont font = ui->label->font();
-    font.setPointSize(12);
+    font.setPointSize(kReportPointSize);
     ui->label->setFont(font);
     ui->checkBox->setFont(font);
     ui->checkBox_2->setFont(font);
@@ -199,23 +201,21 @@ void UpdateDialog::updateLabel(int code)
     ui->progressBar->hide();
     ui->progressLabel->hide();
     ui->label->show();
-    // Reasons name hosts from the settings: never read as markup.
-    ui->label->setTextFormat(Qt::PlainText);
 
+    // Reasons name hosts from the settings: never read as markup.
     if (code == QvrSOAPRequest::NoResult) {
-        ui->label->setText(tr("rErrParse"));
+        report(tr("rErrParse"));
         return;
     }
     // The network's own reason, where it gave one.
     const QString reason = request ? request->failure() : QString();
     if (code == QvrSOAPRequest::TimedOut) {
-        ui->label->setText(reason.isEmpty() ? tr("rTimeout")
-                                            : tr("The update service did not answer in time: %1.").arg(reason));
+        report(reason.isEmpty() ? tr("rTimeout") : tr("The update service did not answer in time: %1.").arg(reason));
         return;
     }
     if (code != QvrSOAPRequest::ResultAvailable || !request) {
-        ui->label->setText(reason.isEmpty() ? tr("rErrUnknown")
-                                            : tr("The update service could not be reached: %1.").arg(reason));
+        report(reason.isEmpty() ? tr("rErrUnknown")
+                                : tr("The update service could not be reached: %1.").arg(reason));
         return;
     }
 
@@ -223,21 +223,37 @@ void UpdateDialog::updateLabel(int code)
     // A reply that names no release says nothing about this one: it is not "up-to-date".
     QVersionNumber offered;
     if (!releaseOf(latest, &offered)) {
-        ui->label->setText(tr("rErrParse"));
+        report(tr("rErrParse"));
         return;
     }
-    ui->label->setTextFormat(Qt::RichText);
     if (isNewer(installedVersion, latest)) {
         // What the service names goes into the link as one path segment and into the text as
         // text, so that no reply can turn the link elsewhere.
         const QString file = QString::fromLatin1(QUrl::toPercentEncoding(request->fileName));
-        ui->label->setText(tr("A newer version of %1 %2<br>is available:<br>Installed version: %3<br>"
-                              "<b>Latest version: %5<br><a href=\"%6/files/%4\">Download version %5 now&hellip;</a>")
-                               .arg(vendorName.toHtmlEscaped(), productName.toHtmlEscaped(),
-                                    installedVersion.toHtmlEscaped(), file, latest.toHtmlEscaped(), downloadHost()));
+        report(tr("A newer version of %1 %2<br>is available:<br>Installed version: %3<br>"
+                  "<b>Latest version: %5<br><a href=\"%6/files/%4\">Download version %5 now&hellip;</a>")
+                   .arg(vendorName.toHtmlEscaped(), productName.toHtmlEscaped(), installedVersion.toHtmlEscaped(),
+                        file, latest.toHtmlEscaped(), downloadHost()),
+               Qt::RichText);
     } else {
-        ui->label->setTextFormat(Qt::PlainText);
-        ui->label->setText(tr("%1 %2 is up-to-date.").arg(vendorName, productName));
+        report(tr("%1 %2 is up-to-date.").arg(vendorName, productName));
+    }
+}
+
+void UpdateDialog::report(const QString& text, Qt::TextFormat format)
+{
+    QLabel* label = ui->label;
+    label->setTextFormat(format);
+    label->setText(text);
+    // The dialog keeps its size. Wrapped, a reason fits the label; one that still takes more
+    // lines than it holds (a proxy's name longer than a line) is set smaller until it fits.
+    QFont font = label->font();
+    font.setPointSize(kReportPointSize);
+    label->setFont(font);
+    while (label->heightForWidth(label->width()) > label->height() &&
+           font.pointSize() > kSmallestReportPointSize) {
+        font.setPointSize(font.pointSize() - 1);
+        label->setFont(font);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     // count. False when either has no number to compare.
     static bool isNewer(const QString& installed, const QString& latest);
 
+    // Shows the outcome of the check in the dialog's text, wrapped within the dialog's fixed size.
+    void report(const QString& text, Qt::TextFormat format = Qt::PlainText);
+
 public slots:
     void processTimer();
     void updateLabel(int code);
@@ -45,6 +48,9 @@ public slots:
 
 private:
     void sendRequest();
+
+    static constexpr int kReportPointSize = 12;
+    static constexpr int kSmallestReportPointSize = 8;
 
     Ui_UpdateDialog* ui;
     QvFramework* framework;

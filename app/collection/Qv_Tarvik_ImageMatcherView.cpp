@@ -6,6 +6,7 @@
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
 #include "app/pipeline/Qv_Tarvik_ProfileInUse.h"
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
+#include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_FixedDensiListWidget.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
@@ -591,10 +592,10 @@ void Qv_Tarvik_ImageMatcher::updateProfileInfo()
         _ui->stxEmbeddedProfile->setText(profileInUseText());
     }
     _ui->stxColorTemp->setText(QString::number(qRound(_imageParameter.imageColorTemp())) + QStringLiteral(" K"));
-    _ui->stxIlluminant->setText(
-        !_imageParameter.imageIlluminantName().isEmpty()
-            ? _imageParameter.imageIlluminantName()
-            : Qv_ColorimetryIF::illuminantName(Qv_ColorimetryIF::eIlluminant(_imageParameter.imageIlluminant())));
+    // The light the picture and the readouts are weighed under, and by which observer.
+    _ui->stxIlluminant->setText(Qv_Tarvik_SpectralPixel::weighedLightName(_imageParameter.imageObserver(),
+                                                                          _imageParameter.imageIlluminant(),
+                                                                          _imageParameter.imageIlluminantName()));
 }
 
 void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)

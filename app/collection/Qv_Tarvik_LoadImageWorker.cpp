@@ -123,7 +123,8 @@ QString clippingNote(const ChartClipping& clipped)
     if (clipped.patches > ids.size())
         ids << QStringLiteral("…");
     const QString furthest = QString::fromUtf8(clipped.furthestId.data(), int(clipped.furthestId.size()));
-    const QString value = QString::number(clipped.furthestValue, 'f', 1);
+    // As judged: the value as the tab shows it.
+    const QString value = QString::number(chartValueAsShown(clipped.furthestValue), 'f', 1);
     if (clipped.furthestChannel == 'R')
         return Qv_Tarvik_LoadImageWorker::tr("Picture clips reflectance in %1 of %2 patches: %3; furthest %4, %5 % at %6 nm",
                                               "A chart's patches whose reflectance lies beyond what its picture holds")

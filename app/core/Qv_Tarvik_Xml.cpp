@@ -1,6 +1,7 @@
 #include "app/core/Qv_Tarvik_Xml.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
+#include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/framework/settings/Qv_IniFile.h"
 #include "colour/framework/settings/Qv_XmlFile.h"
 
@@ -22,6 +23,16 @@ QString spotListFileName(const QString& stored)
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     return name;
+}
+
+// A stored value as a line of the message names it: plain text, shortened, as a hand-edited
+// value may be anything.
+QString shownValue(const QVariant& stored)
+{
+    QString text = stored.toString().simplified();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return text;
 }
 
 } // namespace
@@ -239,11 +250,7 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
             noteFieldProblem(tr("%1 is missing").arg(field));
             return;
         }
-        // Shown as plain text, and shortened: a hand-edited value may be anything.
-        QString stored = s.value(key).toString().simplified();
-        if (stored.size() > 40)
-            stored = stored.left(40) + QStringLiteral("...");
-        noteFieldProblem(tr("%1 reads '%2'").arg(field, stored));
+        noteFieldProblem(tr("%1 reads '%2'").arg(field, shownValue(s.value(key))));
     };
     using P = Qv_Tarvik_ImageParameter;
     const auto takeInt = [&](const QString& key, const QString& field, void (P::*set)(int), int (P::*get)() const) {
@@ -290,6 +297,8 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     p.setUseOutputProfile(readBool(QStringLiteral("useOutputProfile"), tr("the use of the output profile")));
     p.setImageObserverName(s.value(QStringLiteral("imageObserverName")).toString());
     p.setImageIlluminantName(s.value(QStringLiteral("imageIlluminantName")).toString());
+    if (written && p.imageType() == P::imageTypeSpectral)
+        takeOfferedLight(p);
     p.setSpotListName(spotListFileName(s.value(QStringLiteral("spotListName")).toString()));
 
     // A path is kept as stored, also when its file is missing today (an unplugged disk, a
@@ -327,6 +336,46 @@ Qv_Tarvik_ImageParameter Qv_Tarvik_Xml::readImageParameter(const Qv_Tarvik_Image
     return p;
 }
 
+void Qv_Tarvik_Xml::takeOfferedLight(Qv_Tarvik_ImageParameter& p)
+{
+    // The set-up dialog offers the lights of the weighting tables, a light file by its name
+    // (illuminant 0), and the 2° and 10° observers. Whatever else a hand-edited file holds the
+    // weighting takes for another light than the one the tab and the dialog would name (an F
+    // light, which has no table, or 0 without a light file, for D50; a table light under
+    // observer 2 or 3 for D50 and 2°): it is named with what is used, and the record holds that.
+    using C = Qv_ColorimetryIF;
+    const QString notOffered = tr("%1 reads '%2', which the set-up does not offer: %3 is used");
+    const int observer = p.imageObserver();
+    if (C::observerID(C::eObserver(observer)) < 0) {
+        p.setImageObserver(C::CIE_1931_2deg);
+        noteFieldProblem(notOffered.arg(tr("the observer"), QString::number(observer),
+                                        C::observerName(C::CIE_1931_2deg)));
+    }
+    const int illuminant = p.imageIlluminant();
+    const QString name = p.imageIlluminantName();
+    const QString tableName = C::illuminantName(C::eIlluminant(illuminant));
+    if (C::spectralWeightID(C::eIlluminant(illuminant)) >= 0) {
+        // Weighed from its table: a light file's name beside it is not weighed under.
+        if (!name.isEmpty()) {
+            p.setImageIlluminantName(QString());
+            noteFieldProblem(tr("%1 reads '%2' beside the table light %3, which the set-up does not offer: %3 is "
+                                "used")
+                                 .arg(tr("the light file"), shownValue(name), tableName));
+        }
+        return;
+    }
+    if (illuminant == 0 && !name.isEmpty())
+        return;
+    // A light file's name is weighed whatever number stands beside it; without one, D50.
+    p.setImageIlluminant(name.isEmpty() ? int(C::illuminantD50) : 0);
+    const QString used = name.isEmpty() ? C::illuminantName(C::illuminantD50) : shownValue(name);
+    const QString stored = QString::number(illuminant);
+    noteFieldProblem(tableName.isEmpty()
+                         ? notOffered.arg(tr("the illuminant"), stored, used)
+                         : tr("%1 reads '%2' (%3), which the set-up does not offer: %4 is used")
+                               .arg(tr("the illuminant"), stored, tableName, used));
+}
+
 QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList(const Qv_Tarvik_ImageParameter& start)
 {
     return readHeldArray<QList<Qv_Tarvik_ImageParameter>>(*settings, QStringLiteral("imageParameterList"),
@@ -358,9 +407,19 @@ QList<QPointF> Qv_Tarvik_Xml::readFixedDensiPts()
     return points;
 }
 
-bool Qv_Tarvik_Xml::collectionWantSyncParameter() const
+bool Qv_Tarvik_Xml::collectionWantSyncParameter()
 {
-    return settings->value(QStringLiteral("wantSyncParameter"), false).toBool();
+    // Read as the records' yes and no are: a value that is neither is named and reads as no, as
+    // a collection without the field does.
+    const QString key = QStringLiteral("wantSyncParameter");
+    const QVariant stored = settings->value(key);
+    const QString text = stored.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (settings->contains(key) && text != QLatin1String("false") && text != QLatin1String("0"))
+        noteFieldProblem(
+            tr("%1 reads '%2'").arg(tr("the use of one set-up for all images"), shownValue(stored)));
+    return false;
 }
 
 void Qv_Tarvik_Xml::writeCollection(const QString& name, int currentImageIndex, const QStringList& imagePaths,

@@ -50,7 +50,7 @@ public:
     QList<Qv_Tarvik_ImageParameter> collectionImageParameterList();
     QList<QList<QPointF> > collectionFixedDensiPtsList();
     QList<QPointF> readFixedDensiPts();
-    bool collectionWantSyncParameter() const;
+    bool collectionWantSyncParameter();
 
     // Writers of the collection key tree.
     void writeCollection(const QString& name, int currentImageIndex, const QStringList& imagePaths,
@@ -109,6 +109,9 @@ protected:
     Qv_Tarvik_ImageParameter readImageParameter(const Qv_Tarvik_ImageParameter& start);
     QList<Qv_Tarvik_ImageParameter> collectionImageParameterList(const Qv_Tarvik_ImageParameter& start);
     void noteFieldProblem(const QString& text);
+    // A spectral record's light and observer as the set-up dialog offers them; what it does not
+    // offer is named (noteFieldProblem) and replaced by what the weighting uses for it.
+    void takeOfferedLight(Qv_Tarvik_ImageParameter& p);
 
 private:
     QSettings* settings;

@@ -24,6 +24,25 @@ SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile)
             Qv_ColorimetryIF::spectralWeightID(Qv_ColorimetryIF::eIlluminant(illuminant)), lightFile};
 }
 
+QString weighedLightName(int observer, int illuminant, const QString& lightName)
+{
+    using C = Qv_ColorimetryIF;
+    const SpectralLight light = lightFor(observer, illuminant, nullptr);
+    int seenBy = light.observer >= 0 ? observer : int(C::CIE_1931_2deg);
+    QString seen;
+    if (fromTable(light)) {
+        seen = C::illuminantName(C::eIlluminant(illuminant));
+    } else if (!lightName.isEmpty()) {
+        seen = lightName;
+    } else {
+        seen = C::illuminantName(C::illuminantD50);
+        seenBy = C::CIE_1931_2deg;
+    }
+    return QCoreApplication::translate("SpectralLight", "%1, observer %2",
+                                       "the light and the observer a spectral image is weighed under")
+        .arg(seen, C::observerName(C::eObserver(seenBy)));
+}
+
 QVector<NamedLight> lightFiles()
 {
     const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();

@@ -22,6 +22,12 @@ namespace Qv_Tarvik_SpectralPixel {
 // from a setting shared by every collection.
 SpectralLight lightFor(int observer, int illuminant, const SPECTRUM* lightFile);
 
+// The light and the observer a spectral set-up of that observer, illuminant and light name is
+// weighed under, named as the user reads them ("CIE D65, observer CIE 10° (1964)"), by the rule toXYZ
+// weighs by: a table light under its observer, else the light file (under 2° where the
+// observer has no table), else D50 and 2°. What the image tab names.
+QString weighedLightName(int observer, int illuminant, const QString& lightName);
+
 // A light of the program's illuminants folder: the name it is offered and stored by, and the
 // files that go by that name.
 struct NamedLight

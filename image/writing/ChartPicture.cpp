@@ -368,12 +368,12 @@ bool writeChartLines(TIFF* tiff, const PixelLayout& l, const std::vector<quint16
 }
 
 // How far one value lies past the range low..high, in its own unit; 0 within, and 0 where the
-// tab, which shows both to a tenth, would show it within: a value that arithmetic leaves a hair
-// beyond an edge (the L* of a black at XYZ 0, -0.00001) would otherwise be named as "L* -0.0".
+// tab would show it within (chartValueAsShown): a value that arithmetic leaves a hair beyond an
+// edge (the L* of a black at XYZ 0, -0.00001) would otherwise be named as "L* -0.0".
 double pastRange(double v, double low, double high)
 {
-    const auto shown = [](double x) { return std::round(x * 10.0) / 10.0; };
-    if (shown(v) >= shown(low) && shown(v) <= shown(high))
+    const double shown = chartValueAsShown(v);
+    if (shown >= chartValueAsShown(low) && shown <= chartValueAsShown(high))
         return 0.0;
     return v < low ? low - v : v > high ? v - high : 0.0;
 }
@@ -443,6 +443,22 @@ ChartClipping clippingOf(const CollectData& data, PatchExcess (*excess)(const G_
 }
 
 } // namespace
+
+double chartValueAsShown(double v)
+{
+    // The decimal nearest to the value as it is held, as a printf("%.1f") in the C locale
+    // writes it: 10 * v rounded would take a reflectance read as 100.05 (held a hair below) for
+    // 100.1, which is written 100.0.
+    if (!std::isfinite(v))
+        return v;
+    char digits[400];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 1);
+    double shown = v;
+    if (written.ec == std::errc() && std::from_chars(digits, written.ptr, shown).ec == std::errc())
+        return shown;
+    return v;
+}
 
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why, ChartClipping* clipped)

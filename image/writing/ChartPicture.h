@@ -41,9 +41,14 @@ struct ChartClipping
 // The picture's CIELab holds L* from 0 to 100 and a*, b* from -128 to 127.996, its spectral
 // bands reflectance from 0 to 100 %: a patch beyond is drawn at that edge, and *clipped (when
 // given) says which patches were, so that what the picture shows of them is not taken for what
-// was measured, and how the spectral values were taken. A value is judged as the tab shows it,
-// to a tenth: one that lies beyond by less (a black whose L* arithmetic leaves at -0.00001) is
-// held. A chart in XYZ is judged by the Lab the reader derives, unlimited, as a chart in Lab by
-// its own values.
+// was measured, and how the spectral values were taken. A value is judged as the tab shows it
+// (chartValueAsShown): one that lies beyond by less than that shows (a black whose L* arithmetic
+// leaves at -0.00001) is held. A chart in XYZ is judged by the Lab the reader derives,
+// unlimited, as a chart in Lab by its own values.
 bool chartPicture(std::string& text, const char* outPath, int columns, int rows, int patchSize,
                   CgatsRefusal* why, ChartClipping* clipped = nullptr);
+
+// A chart's value (an L*, a*, b* or a reflectance in percent) as the tab shows it: to a tenth,
+// the tenth nearest to the value as held. What the clip judgement compares and what the note
+// names, so that a value named as beyond the picture shows beyond it.
+double chartValueAsShown(double v);

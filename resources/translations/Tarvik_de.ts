@@ -552,6 +552,11 @@
         <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
         <translation>Die Lichtart „%1“ wird von mehr als einer Datei im Ordner der Lichtarten %2 beansprucht: %3. Keine davon wird gelesen; benennen Sie alle bis auf eine um oder entfernen Sie sie.</translation>
     </message>
+    <message>
+        <source>%1, observer %2</source>
+        <comment>the light and the observer a spectral image is weighed under</comment>
+        <translation>%1, Beobachter %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -3549,6 +3554,26 @@ Bitte wählen Sie einen anderen Namen.</translation>
     <message>
         <source>the output profile</source>
         <translation>das Ausgabeprofil</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used</source>
+        <translation>%1 lautet „%2“, das bietet die Einrichtung nicht an: %3 wird verwendet</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; beside the table light %3, which the set-up does not offer: %3 is used</source>
+        <translation>%1 lautet „%2“ neben der Tabellen-Lichtart %3, das bietet die Einrichtung nicht an: %3 wird verwendet</translation>
+    </message>
+    <message>
+        <source>the light file</source>
+        <translation>die Lichtdatei</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used</source>
+        <translation>%1 lautet „%2“ (%3), das bietet die Einrichtung nicht an: %4 wird verwendet</translation>
+    </message>
+    <message>
+        <source>the use of one set-up for all images</source>
+        <translation>die Verwendung einer Einrichtung für alle Bilder</translation>
     </message>
 </context>
 <context>

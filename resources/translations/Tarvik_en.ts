@@ -552,6 +552,11 @@
         <source>The light &quot;%1&quot; is claimed by more than one file in the illuminants folder %2: %3. None of them is read; rename or remove all but one.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1, observer %2</source>
+        <comment>the light and the observer a spectral image is weighed under</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QDialog</name>
@@ -3542,6 +3547,26 @@ Please choose another name.</source>
     </message>
     <message>
         <source>the output profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; beside the table light %3, which the set-up does not offer: %3 is used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the light file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the use of one set-up for all images</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

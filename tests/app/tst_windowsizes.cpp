@@ -1,7 +1,10 @@
 #include "FreshHome.h"
 #include "ProgramDialogs.h"
 
+#include "QvFramework/libQvFramework/QvFramework.h"
+#include "QvFramework/libQvFramework/QvFrameworkEntry.h"
 #include "QvFramework/libQvFramework/QvrSOAPRequest.h"
+#include "QvFramework/libQvFramework/UpdateDialog.h"
 #include "app/Qv_Tarvik_Application.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/batch/Qv_Tarvik_HotfolderList.h"
@@ -46,6 +49,7 @@ private slots:
     void initTestCase();
     void atTheirMinimum_data();
     void atTheirMinimum();
+    void updateReasonsLieInsideTheLabel();
 
 private:
     Qv_Tarvik_Application* app;
@@ -233,6 +237,79 @@ void TestWindowSizes::atTheirMinimum()
     }
     if (!own)
         w->hide();
+}
+
+// The update check's dialog keeps its size: every reason it gives, with the names of a service
+// and a proxy, lies whole inside its text, in the language of the locale.
+void TestWindowSizes::updateReasonsLieInsideTheLabel()
+{
+    QVERIFY(Qv_init());
+    UpdateDialog dialog(nullptr, QvFramework::instance());
+    const QUrl service = QvrSOAPRequest::defaultEndpoint();
+    const QString host = service.host();
+    const QString hostAndPort = host + QStringLiteral(":80");
+    const QString proxyHost = QStringLiteral("proxy.example-company.com");
+    const QString proxy = proxyHost + QStringLiteral(":3128");
+    using R = QvrSOAPRequest;
+    const QStringList reasons{
+        R::tr("the address %1 is not an HTTP address").arg(service.toDisplayString()),
+        R::tr("the server answered with HTTP status %1").arg(503),
+        R::tr("the connection ended before the whole answer"),
+        R::tr("the answer is not HTTP"),
+        R::tr("the proxy %1 did not answer").arg(proxy),
+        R::tr("%1 did not answer").arg(hostAndPort),
+        R::tr("the proxy %1 was not found").arg(proxyHost),
+        R::tr("the host %1 was not found").arg(host),
+        R::tr("the proxy %1 refused the connection").arg(proxy),
+        R::tr("%1 refused the connection").arg(hostAndPort),
+        R::tr("the network has no route to the proxy %1").arg(proxy),
+        R::tr("the network has no route to %1").arg(hostAndPort),
+        R::tr("the proxy %1 closed the connection").arg(proxy),
+        R::tr("the proxy %1 asks for a login").arg(proxy),
+        R::tr("the proxy %1 answered in a way that could not be read").arg(proxy),
+        // A proxy's name longer than a line of the dialog.
+        R::tr("the proxy %1 answered in a way that could not be read")
+            .arg(QStringLiteral("proxy-gateway-01.headquarters.example-company.internal:3128")),
+    };
+    QStringList texts{UpdateDialog::tr("rErrParse"), UpdateDialog::tr("rTimeout"), UpdateDialog::tr("rErrUnknown")};
+    for (const QString& reason : reasons)
+        texts << UpdateDialog::tr("The update service did not answer in time: %1.").arg(reason)
+              << UpdateDialog::tr("The update service could not be reached: %1.").arg(reason);
+    // The dialog's catalogue is in force: its keys read as words, in German under a German locale.
+    QVERIFY2(texts.at(2) != QLatin1String("rErrUnknown"), "the update dialog's catalogue is not loaded");
+    if (QLocale::system().language() == QLocale::German)
+        QVERIFY2(texts.last().startsWith(QStringLiteral("Der Update-Dienst")), qPrintable(texts.last()));
+    // The longest first: where it fails, the message names it.
+    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, workdeadline::windowMs()));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(label);
+    QStringList cut;
+    for (const QString& text : qAsConst(texts)) {
+        dialog.report(text);
+        QCoreApplication::processEvents();
+        // What a wrapped label draws: lines broken between words, none wider than the label.
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                               int(label->alignment()) | Qt::TextWordWrap, text);
+        if (!label->wordWrap() || needed.width() > room.width() || needed.height() > room.height())
+            cut << QStringLiteral("\"%1\" needs %2 x %3 px at %4 pt, the label has %5 x %6%7")
+                       .arg(text)
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(label->font().pointSize())
+                       .arg(room.width())
+                       .arg(room.height())
+                       .arg(label->wordWrap() ? QString() : QStringLiteral(" on one line"));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QCOMPARE(dialog.size(), QSize(400, 200));
+    // Only a reason that needs it is set smaller: the longest with a name of a usual length
+    // keeps the dialog's font.
+    dialog.report(UpdateDialog::tr("The update service did not answer in time: %1.")
+                      .arg(R::tr("the proxy %1 answered in a way that could not be read").arg(proxy)));
+    QCOMPARE(label->font().pointSize(), 12);
 }
 
 int main(int argc, char** argv)

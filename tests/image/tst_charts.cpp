@@ -1098,6 +1098,12 @@ void TestCharts::labBeyondPicture_data()
     QTest::newRow("spectra: a brightened paper") << cgats(QByteArray(), bands, {ink, brightened}) << 1
                                                  << QStringList{"paper"} << "paper R 105";
     QTest::newRow("spectra within 100 %") << cgats(QByteArray(), bands, {ink}) << 0 << QStringList() << "";
+    // Read as 100.05, a reflectance is held a hair below and shows as 100.0 %: within.
+    QByteArray hair = "paper";
+    for (int wl = 400; wl <= 700; wl += 10)
+        hair += wl >= 440 && wl <= 500 ? " 100.05" : " 92.0";
+    QTest::newRow("spectra: a paper shown at 100.0 %") << cgats(QByteArray(), bands, {ink, hair}) << 0
+                                                       << QStringList() << "";
     // Device values beyond their range are no Lab the picture clips.
     QTest::newRow("RGB chart") << cgats(QByteArray(), "SAMPLE_ID RGB_R RGB_G RGB_B", {"1 300 -20 0"}) << 0
                                << QStringList() << "";

@@ -656,7 +656,9 @@ void TestHotfolderWindow::linesReadWhole()
                                   .arg(w.width());
                 continue;
             }
-            if (shown || (!expected.shownWhole && line->toolTip() == whole))
+            // Shortened, it says so: an ellipsis stands for what is left out, and what it shows fits.
+            const bool marked = line->text().contains(QChar(0x2026)) && drawn.width() <= room.width();
+            if (shown || (!expected.shownWhole && marked && line->toolTip() == whole))
                 continue;
             const QString which = id == rawId ? QStringLiteral("Raws") : name;
             unreadable << QStringLiteral("%1 of %2: shows \"%3\" (%4 x %5 px in %6 x %7), tooltip \"%8\", whole \"%9\"")

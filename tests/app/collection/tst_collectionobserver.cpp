@@ -233,6 +233,8 @@ private slots:
     void thePictureFollowsItsLightFile_data();
     void thePictureFollowsItsLightFile();
     void aFixedPointReadsUnderThePicturesLight();
+    void theTabNamesTheLightItWeighs_data();
+    void theTabNamesTheLightItWeighs();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -709,6 +711,52 @@ void TestCollectionObserver::eachCollectionReadsUnderItsOwnObserver()
                           outside(fixedPointLab(secondTab), cD50TwoDegrees, 0.2));
     off = outside(readAtCentre(first), cD65TenDegrees, 0.15);
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("first collection after the second's return: ") + off));
+}
+
+void TestCollectionObserver::theTabNamesTheLightItWeighs_data()
+{
+    QTest::addColumn<int>("observer");
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<C::LabColor>("lab");
+    const QString d50TwoDegrees = QString::fromUtf8("CIE D50, observer CIE 2\u00B0 (1931)");
+    QTest::newRow("D65, 10 degrees") << 1 << int(C::illuminantD65)
+                                     << QString::fromUtf8("CIE D65, observer CIE 10\u00B0 (1964)") << cD65TenDegrees;
+    QTest::newRow("D50, 10 degrees") << 1 << int(C::illuminantD50)
+                                     << QString::fromUtf8("CIE D50, observer CIE 10\u00B0 (1964)") << cD50TenDegrees;
+    // A set-up that did not come from the dialog (the open of a collection names and replaces
+    // such values) names what its spectra are weighed under: neither an F light nor an observer
+    // without a table has a weighting, and both weigh as D50 and 2°.
+    QTest::newRow("CIE F1") << 0 << int(C::illuminantF1) << d50TwoDegrees << cD50TwoDegrees;
+    QTest::newRow("CIE F1, 10 degrees") << 1 << int(C::illuminantF1) << d50TwoDegrees << cD50TwoDegrees;
+    QTest::newRow("D65, observer 2") << 2 << int(C::illuminantD65) << d50TwoDegrees << cD50TwoDegrees;
+    QTest::newRow("illuminant 0 without a light file") << 1 << 0 << d50TwoDegrees << cD50TwoDegrees;
+}
+
+// The tab's light line names the light and the observer that the picture and the readout are
+// weighed under (Argyll's spec2cie gives the figures).
+void TestCollectionObserver::theTabNamesTheLightItWeighs()
+{
+    QFETCH(int, observer);
+    QFETCH(int, illuminant);
+    QFETCH(QString, line);
+    QFETCH(C::LabColor, lab);
+    Qv_Tarvik_CollectionWindow window;
+    QVERIFY2(showChart(window), "the collection did not show the chart as a spectral image in time");
+    P p = window.imageParameter();
+    p.setImageObserver(observer);
+    p.setImageIlluminant(illuminant);
+    window.setImageParameter(p);
+    Qv_Tarvik_ImageMatcher* tab = window.imageTab(0);
+    const auto* shown = tab->findChild<QLabel*>(QStringLiteral("stxIlluminant"));
+    QVERIFY(shown);
+    QVERIFY(shown->isVisibleTo(tab));
+    QCOMPARE(shown->text(), line);
+    const QString off = outside(readAtCentre(window), lab, 0.15);
+    QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("the readout ") + off));
+    const QRgb expected = displayOfLab(window, lab);
+    TARVIK_TRY_VERIFY(!tab->isComputing() && outsideRgb(pictureColour(tab), expected, 2).isEmpty(),
+                      QStringLiteral("the picture ") + outsideRgb(pictureColour(tab), expected, 2));
 }
 
 QTEST_MAIN(TestCollectionObserver)

@@ -813,6 +813,16 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
         << "Spectral values read as percent (some lie above 2); Picture clips reflectance in 1 of 2 patches: paper; "
            "furthest paper, 105.0 % at 440 nm"
         << measured;
+    // Judged and named by one rule, the value as the tab shows it: read as 100.05, a reflectance
+    // is held a hair below and shows as 100.0 %, within the picture; 100.06 shows as 100.1 %.
+    QTest::newRow("a paper at 100.05 %")
+        << chartOf("CGATS.17", {patch("ink", 20, 20), patch("paper", 92, 100.05)})
+        << "Spectral values read as percent (some lie above 2)" << measured;
+    QTest::newRow("a paper at 100.06 %")
+        << chartOf("CGATS.17", {patch("ink", 20, 20), patch("paper", 92, 100.06)})
+        << "Spectral values read as percent (some lie above 2); Picture clips reflectance in 1 of 2 patches: paper; "
+           "furthest paper, 100.1 % at 440 nm"
+        << measured;
     QTest::newRow("spectra in fractions")
         << chartOf("CGATS.17", {patch("ink", 0.2, 0.2), patch("paper", 0.92, 0.92)})
         << "Spectral values read as fractions of 1 (none lies above 2)" << measured;

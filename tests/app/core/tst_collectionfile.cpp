@@ -44,6 +44,8 @@ private slots:
     void fieldsNotTakenAsWrittenAreNamed_data();
     void fieldsNotTakenAsWrittenAreNamed();
     void fieldsBeyondTheNamedAreCounted();
+    void lightsTheSetUpDoesNotOfferAreNamed_data();
+    void lightsTheSetUpDoesNotOfferAreNamed();
     void claimedSizesAreBoundByTheFile_data();
     void claimedSizesAreBoundByTheFile();
     void heldArraysWithOneHugeIndex_data();
@@ -257,13 +259,18 @@ void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed_data()
     QTest::newRow("image count larger than the list")
         << QStringList{"collection/imageList/size=5"}
         << QStringList{"the collection: the image count reads 5, but the list holds 2"};
+    // A yes or no that is neither reads as no, as a collection without it does.
+    QTest::newRow("one set-up for all images, maybe")
+        << QStringList{"collection/wantSyncParameter=maybe"}
+        << QStringList{"the collection: the use of one set-up for all images reads 'maybe'"};
     QTest::newRow("all at once, each named")
         << QStringList{"collection/outputRenderIntent=banana", image2 + "outputRenderIntent=99",
                        "collection/imageParameterList/arrayElement_1/outputProfilePath=/nowhere/gone.icc",
                        "collection/imageParameterList/arrayElement_1/useOutputProfile=true",
                        "collection/imageList/size=5",
-                       image2 + "useWorkProfile=maybe"}
-        << QStringList{"the collection: the rendering intent of the output reads 'banana'",
+                       image2 + "useWorkProfile=maybe", "collection/wantSyncParameter=maybe"}
+        << QStringList{"the collection: the use of one set-up for all images reads 'maybe'",
+                       "the collection: the rendering intent of the output reads 'banana'",
                        "the collection: the image count reads 5, but the list holds 2",
                        "image 1: the output profile names /nowhere/gone.icc, which does not exist",
                        "image 2: the rendering intent of the output reads '99'",
@@ -310,7 +317,7 @@ void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed()
     // In the order the collection window reads them.
     Qv_Tarvik_CollectionXml xml(path);
     QVERIFY(xml.failure().isEmpty());
-    QCOMPARE(xml.wantSyncParameter(), true);
+    QCOMPARE(xml.wantSyncParameter(), !edits.contains("collection/wantSyncParameter=maybe"));
     const P collection = xml.imageParameter();
     const QStringList paths = xml.imageList();
     const QList<P> records = xml.imageParameterList();
@@ -326,7 +333,7 @@ void TestCollectionFile::fieldsNotTakenAsWrittenAreNamed()
     QCOMPARE(records.at(1).imageType(), 4);
     QCOMPARE(collection.outputRenderIntent(), edits.contains("collection/outputRenderIntent=banana") ? P().outputRenderIntent() : 0);
     QCOMPARE(records.at(1).outputRenderIntent(), named.join('|').contains("'99'") ? P().outputRenderIntent() : 2);
-    QCOMPARE(records.at(1).useWorkProfile(), !named.join('|').contains("'maybe'"));
+    QCOMPARE(records.at(1).useWorkProfile(), !named.join('|').contains("working space reads 'maybe'"));
     QCOMPARE(records.at(0).useWorkProfile(), true);
     // A profile that is not there today is kept: the next save keeps it.
     if (named.join('|').contains("gone.icc"))
@@ -367,6 +374,106 @@ void TestCollectionFile::fieldsBeyondTheNamedAreCounted()
     QCOMPARE(unread.size() + more, images);
     xml.unreadFields(&more);
     QCOMPARE(more, 0);
+}
+
+void TestCollectionFile::lightsTheSetUpDoesNotOfferAreNamed_data()
+{
+    // Edits of the first image's record (spectral, written under D65 and 10°, as the set-up
+    // dialog writes it), what the open names, and the observer, illuminant and light file the
+    // record then holds: what the weighting uses in place of what it does not offer.
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<int>("observer");
+    QTest::addColumn<int>("illuminant");
+    QTest::addColumn<QString>("lightFile");
+    const QString image1 = QStringLiteral("collection/imageParameterList/arrayElement_1/");
+    const QString d50 = QStringLiteral("CIE D50 is used");
+    QTest::newRow("as the dialog writes it") << QStringList() << QStringList() << 1 << 3 << "";
+    QTest::newRow("a light file by its name")
+        << QStringList{image1 + "imageIlluminant=0", image1 + "imageIlluminantName=Lamp"} << QStringList() << 1 << 0
+        << "Lamp";
+    QTest::newRow("illuminant 0 without a light file")
+        << QStringList{image1 + "imageIlluminant=0"}
+        << QStringList{"image 1: the illuminant reads '0', which the set-up does not offer: " + d50} << 1 << 1 << "";
+    QTest::newRow("CIE F1, which has no table")
+        << QStringList{image1 + "imageIlluminant=4"}
+        << QStringList{"image 1: the illuminant reads '4' (CIE F1), which the set-up does not offer: " + d50} << 1 << 1
+        << "";
+    QTest::newRow("CIE F12") << QStringList{image1 + "imageIlluminant=15"}
+                             << QStringList{"image 1: the illuminant reads '15' (CIE F12), which the set-up does not "
+                                            "offer: " + d50}
+                             << 1 << 1 << "";
+    QTest::newRow("a number no light has")
+        << QStringList{image1 + "imageIlluminant=33"}
+        << QStringList{"image 1: the illuminant reads '33', which the set-up does not offer: " + d50} << 1 << 1 << "";
+    QTest::newRow("an F light beside a light file")
+        << QStringList{image1 + "imageIlluminant=5", image1 + "imageIlluminantName=Lamp"}
+        << QStringList{"image 1: the illuminant reads '5' (CIE F2), which the set-up does not offer: Lamp is used"} << 1
+        << 0 << "Lamp";
+    QTest::newRow("a light file beside a table light")
+        << QStringList{image1 + "imageIlluminantName=Lamp"}
+        << QStringList{"image 1: the light file reads 'Lamp' beside the table light CIE D65, which the set-up does "
+                       "not offer: CIE D65 is used"}
+        << 1 << 3 << "";
+    QTest::newRow("observer 2") << QStringList{image1 + "imageObserver=2"}
+                                << QStringList{QString::fromUtf8("image 1: the observer reads '2', which the set-up "
+                                                                 "does not offer: CIE 2\u00B0 (1931) is used")}
+                                << 0 << 3 << "";
+    QTest::newRow("observer 3 and CIE F1")
+        << QStringList{image1 + "imageObserver=3", image1 + "imageIlluminant=4"}
+        << QStringList{QString::fromUtf8("image 1: the observer reads '3', which the set-up does not offer: "
+                                         "CIE 2\u00B0 (1931) is used"),
+                       "image 1: the illuminant reads '4' (CIE F1), which the set-up does not offer: " + d50}
+        << 0 << 1 << "";
+    QTest::newRow("observer 4, which no record takes")
+        << QStringList{image1 + "imageObserver=4"} << QStringList{"image 1: the observer reads '4'"} << 0 << 3 << "";
+    // An image that is not spectral is weighed under no light: its light is kept as written.
+    QTest::newRow("CIE F1 of an image that is not spectral")
+        << QStringList{image1 + "imageType=1", image1 + "imageIlluminant=4"} << QStringList() << 1 << 4 << "";
+}
+
+// A hand-edited spectral record whose light or observer the set-up does not offer opens with
+// what the weighting uses in its place, and the open names both.
+void TestCollectionFile::lightsTheSetUpDoesNotOfferAreNamed()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, named);
+    QFETCH(int, observer);
+    QFETCH(int, illuminant);
+    QFETCH(QString, lightFile);
+    const QString path = dir.filePath(QStringLiteral("lights.xml"));
+    P spectral;
+    spectral.setWorkProfilePath(QString());
+    spectral.setOutputProfilePath(QString());
+    spectral.setImageType(P::imageTypeSpectral);
+    spectral.setImageObserver(1);
+    spectral.setImageIlluminant(3);
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/p/chart.txt"}, {spectral}, spectral, {{}}, false));
+    QMap<QString, QString> e = elements(path);
+    for (const QString& edit : edits) {
+        const QString key = edit.section('=', 0, 0);
+        QVERIFY2(e.contains(key), qPrintable(key));
+        e[key] = edit.section('=', 1);
+    }
+    QVERIFY(writeText(path, xmlOf(e)));
+
+    Qv_Tarvik_CollectionXml xml(path);
+    QVERIFY(xml.failure().isEmpty());
+    QVERIFY(xml.imageParameter() == spectral);
+    const QList<P> records = xml.imageParameterList();
+    const QStringList unread = xml.unreadFields();
+    QVERIFY2(unread == named, qPrintable(unread.join(QLatin1Char(0x0a))));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).imageObserver(), observer);
+    QCOMPARE(records.at(0).imageIlluminant(), illuminant);
+    QCOMPARE(records.at(0).imageIlluminantName(), lightFile);
+
+    // Saved, it reads back as it opened, without a word.
+    QVERIFY(Qv_Tarvik_CollectionXml(path).write(0, {"/p/chart.txt"}, records, spectral, {{}}, false));
+    Qv_Tarvik_CollectionXml again(path);
+    QVERIFY(again.imageParameterList() == records);
+    const QStringList unreadAgain = again.unreadFields();
+    QVERIFY2(unreadAgain.isEmpty(), qPrintable(unreadAgain.join(QLatin1Char(0x0a))));
 }
 
 void TestCollectionFile::claimedSizesAreBoundByTheFile_data()

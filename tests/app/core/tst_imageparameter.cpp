@@ -405,9 +405,11 @@ void TestImageParameter::readingKeepsWhatTheFileSays()
 void TestImageParameter::writeThenReadGivesTheSameRecord()
 {
     P p;
+    // A spectral record under a light file and the 10° observer, as the set-up dialog makes one
+    // (an observer it does not offer is named and replaced when read).
     p.setImageType(7);
     p.setImageColorTemp(6504.25);
-    p.setImageObserver(3);
+    p.setImageObserver(1);
     p.setImageObserverName(QStringLiteral("CIE 2006 2°"));
     p.setImageIlluminant(0);
     p.setImageIlluminantName(QStringLiteral("Tungsten, 3 200 K"));
