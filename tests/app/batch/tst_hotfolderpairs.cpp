@@ -490,12 +490,13 @@ void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves()
                 return;
             struct stat before;
             const QByteArray path = QFile::encodeName(headerPath);
-            // A client sends it again well after the first came, so its change time is a later
-            // one; within the tick the first came in, nothing could tell the two apart.
+            // Its times as they stood before the rewrite (the truncation moves them too). A client
+            // sends it again well after the first came, so its change time is a later one; within
+            // the tick the first came in, nothing could tell the two apart.
             if (::stat(path.constData(), &before) != 0 || !waitForLaterChangeTime(beside, before.st_ctim, workdeadline::ms(2000)))
                 qWarning("the clock showed no later change time than the header's");
             const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd < 0 || ::fstat(fd, &before) != 0 || ::write(fd, header.constData(), size_t(header.size())) != header.size())
+            if (fd < 0 || ::write(fd, header.constData(), size_t(header.size())) != header.size())
                 qWarning("the header could not be rewritten");
             if (timesKept) {
                 const timespec times[2] = {before.st_atim, before.st_mtim};
