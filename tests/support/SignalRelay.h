@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QSignalSpy>
 #include <QThread>
 #include <QVariant>
 #include <QtTest>
@@ -21,24 +22,26 @@
 // worker's thread only posts a copy of the arguments, and only the test's thread touches the list.
 // A relay destroyed first simply drops what was still on its way.
 //
-// The reading side is QSignalSpy's (one QList<QVariant> of arguments per signal, in order), and
-// every read first takes in what was posted to the relay so far, so a count read after the
-// worker's thread ended, or without the event loop having run, is the whole count, as a spy's
-// would be. The signal's argument types must be known to the meta-type system, as for any queued
-// connection.
-class SignalRelay : public QObject
+// It is a QSignalSpy (one QList<QVariant> of arguments per signal, in order), so what reads a spy
+// reads it too; the spy itself watches only an object that never emits. Its own reading functions
+// first take in what was posted to it so far, so that a count read after the worker's thread
+// ended, or without the event loop having run, is the whole count, as a direct spy's would be;
+// read through a plain QSignalSpy or QList it holds what the event loop has delivered. The
+// signal's argument types must be known to the meta-type system, as for any queued connection.
+class SignalRelay : public QSignalSpy
 {
 public:
     using Arguments = QList<QVariant>;
     using Catch = QList<Arguments>;
 
     template <typename Sender, typename Owner, typename... Args>
-    SignalRelay(const Sender* sender, void (Owner::*signal)(Args...))
+    SignalRelay(const Sender* sender, void (Owner::*what)(Args...))
+        : QSignalSpy(silent(), &QObject::destroyed)
     {
         static_assert(std::is_base_of<Owner, Sender>::value, "the signal is not one of the sender's");
         m_valid = bool(QObject::connect(
-            sender, signal, this,
-            [this](const std::decay_t<Args>&... args) { m_caught.append(Arguments{QVariant::fromValue(args)...}); },
+            sender, what, this,
+            [this](const std::decay_t<Args>&... values) { Catch::append(Arguments{QVariant::fromValue(values)...}); },
             Qt::QueuedConnection));
     }
 
@@ -63,25 +66,22 @@ public:
     // not, and a range-for asks begin() first); reading the same relay inside the loop may take in
     // more and move what it walks, so the loop reads only the element it is given.
     Catch::const_iterator begin() const { return caught().cbegin(); }
-    Catch::const_iterator end() const { return m_caught.cend(); }
-
-    // What was caught so far, as the list a QSignalSpy is.
-    operator const Catch&() const { return caught(); }
+    Catch::const_iterator end() const { return Catch::cend(); }
 
     Arguments takeFirst()
     {
         takeIn();
-        return m_caught.takeFirst();
+        return Catch::takeFirst();
     }
     Arguments takeLast()
     {
         takeIn();
-        return m_caught.takeLast();
+        return Catch::takeLast();
     }
     void clear()
     {
         takeIn();
-        m_caught.clear();
+        Catch::clear();
     }
 
     // Whether another signal comes within timeoutMs, the event loop running meanwhile; as for a
@@ -94,6 +94,13 @@ public:
     }
 
 private:
+    // The object the spy itself watches: it is never destroyed while a relay lives, so the spy's
+    // own direct connection never fires.
+    static QObject* silent()
+    {
+        static QObject never;
+        return &never;
+    }
     // Delivers the relay's posted signals now; only in its own thread, where the list is read.
     void takeIn() const
     {
@@ -103,9 +110,8 @@ private:
     const Catch& caught() const
     {
         takeIn();
-        return m_caught;
+        return *this;
     }
 
-    Catch m_caught;
     bool m_valid = false;
 };

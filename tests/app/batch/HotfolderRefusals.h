@@ -258,7 +258,7 @@ struct Mount
 QString reports(const HotfolderRun& run)
 {
     QStringList said;
-    for (const SignalRelay* spy : {run.failed.get(), run.held.get()})
+    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
         for (const QList<QVariant>& e : *spy)
             said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
     return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
