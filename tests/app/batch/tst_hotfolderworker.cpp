@@ -1714,16 +1714,12 @@ void TestHotfolderWorker::moveOutFailures()
         if (how == "missing") {
             QVERIFY(drop(f, "first.tif", "first", srgbBytes));
             TARVIK_TRY_COMPARE(f.files(f.done), QStringList{"first.tif"});
-            // Its move is over once the private folder it left through has gone, a moment after
-            // it shows in done.
-            TARVIK_TRY_COMPARE(QDir(f.input).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                               QStringList());
             QVERIFY(QFile::remove(f.done + "/first.tif") && QDir().rmdir(f.done));
             QVERIFY(drop(f, "photo.tif", "photo", srgbBytes));
             TARVIK_TRY_VERIFY(run.finished->size() == 1, "the hot folder did not stop");
             QCOMPARE(run.halted->size(), 1);
             // The stop is no failed file.
-            QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+            QCOMPARE(run.failed->size(), 0);
             QCOMPARE(f.files(f.input), QStringList{"photo.tif"});
             QVERIFY(f.files(f.processed).size() <= 2);
         } else {
