@@ -462,7 +462,8 @@ void TestQvrSOAPRequest::timeOut()
 {
     LoopbackServer server; // never answers
     QvrSOAPRequest request;
-    QvrSOAPRequest::setTimeoutMs(100);
+    // Meant to run out, yet scaled for the build: the request must reach the server before it.
+    QvrSOAPRequest::setTimeoutMs(workdeadline::ms(500));
     QCOMPARE(run(request, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))), 8);
     QVERIFY(request.version.isEmpty());
     QCOMPARE(server.requests.size(), 1);
@@ -474,8 +475,9 @@ void TestQvrSOAPRequest::earlyReplyStopsTheTimer()
     server.reply = LoopbackServer::httpReply(200, soapReply("<GetProductDataResult><ProVersion>1</ProVersion>"
                                                             "</GetProductDataResult>"));
     QvrSOAPRequest request;
-    // Short, yet scaled for the build: the reply must come before it.
-    QvrSOAPRequest::setTimeoutMs(workdeadline::ms(300));
+    // Far longer than the reply takes, even on a busy machine: a timer that outlived the reply
+    // is then still running when it is looked at.
+    QvrSOAPRequest::setTimeoutMs(workdeadline::ms());
     QSignalSpy spy(&request, &QvrSOAPRequest::finishedVersionRequest);
     QvrSOAPRequest::setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
     request.VersionRequest(QStringLiteral("k"), QStringLiteral("p"));

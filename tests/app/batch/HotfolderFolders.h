@@ -37,8 +37,10 @@ struct Folders
     }
 };
 
-// What the first report a spy caught said (its file's name and the words), or nothing.
-inline QString firstReason(const QSignalSpy& spy)
+// What the first report a spy (or a relay, SignalRelay.h) caught said (its file's name and the
+// words), or nothing.
+template <typename Spy>
+QString firstReason(const Spy& spy)
 {
     return spy.isEmpty() ? QString() : spy.first().at(0).toString() + QStringLiteral(": ") + spy.first().at(1).toString();
 }

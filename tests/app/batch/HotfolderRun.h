@@ -2,11 +2,11 @@
 
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/SignalRelay.h"
 #include "tests/support/WorkDeadline.h"
 #include "../densitometer/DensiFixtures.h"
 #include "HotfolderFolders.h"
 
-#include <QSignalSpy>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -15,23 +15,25 @@
 #include <memory>
 
 // A hot folder's worker running in a thread of its own for the length of a test, with what it
-// reports; prepare, when given, sets it up before it starts.
+// reports (caught in the test's thread); prepare, when given, sets it up before it starts.
 struct HotfolderRun
 {
     std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
     QThread thread;
-    std::unique_ptr<QSignalSpy> succeeded, failed, held, moved;
+    std::unique_ptr<SignalRelay> succeeded, failed, held, moved, finished, halted;
 
     HotfolderRun(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed,
                  const QString& done, const QString& error,
                  const std::function<void(Qv_Tarvik_HotfolderWorker&)>& prepare = {})
         : worker(new Qv_Tarvik_HotfolderWorker(p, input, processed, done, error))
     {
-        succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        held.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
+        succeeded.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
+        failed.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
+        held.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
         // Files whose move failed and that were moved later.
-        moved.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::moved));
+        moved.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::moved));
+        finished.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
+        halted.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::halted));
         if (prepare)
             prepare(*worker);
         Qv_Tarvik_HotfolderWorker* w = worker.get();

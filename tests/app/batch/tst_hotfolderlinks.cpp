@@ -1,6 +1,7 @@
 // The way to a hot folder's folders, as another user on the machine may lay it: a link in a
 // sticky folder that everyone may write to is followed only where the saves follow one.
 #include "HotfolderFolders.h"
+#include "HotfolderRun.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -27,33 +27,6 @@ namespace {
 constexpr uid_t kNobody = 65534;
 // A user that owns a shared folder and is neither the one running the hot folder nor nobody.
 constexpr uid_t kColleague = 65533;
-
-// A worker running in a thread of its own for the length of a test.
-struct Running
-{
-    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
-    QThread thread;
-    std::unique_ptr<QSignalSpy> finished, halted, succeeded, failed;
-
-    Running(const Qv_Tarvik_ImageParameter& p, const QStringList& folders)
-        : worker(new Qv_Tarvik_HotfolderWorker(p, folders[0], folders[1], folders[2], folders[3]))
-    {
-        finished.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
-        halted.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::halted));
-        succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, worker.get(), &Qv_Tarvik_HotfolderWorker::process);
-        QObject::connect(worker.get(), &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit,
-                         Qt::DirectConnection);
-        thread.start();
-    }
-    ~Running()
-    {
-        worker->requestCancel();
-        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
-    }
-};
 
 QStringList filesIn(const QString& folder)
 {
@@ -155,7 +128,7 @@ void TestHotfolderLinks::linksOnTheWay()
     Qv_Tarvik_ImageParameter p;
     p.setUseWorkProfile(true);
     p.setWorkProfilePath(m_srgb);
-    Running run(p, used);
+    HotfolderRun run(p, used[0], used[1], used[2], used[3]);
     QVERIFY(QFile::rename(dir.filePath("good.tif"), real[0] + "/good.tif"));
     QVERIFY(QFile::rename(dir.filePath("authorized_keys"), real[0] + "/authorized_keys"));
     if (!followed) {

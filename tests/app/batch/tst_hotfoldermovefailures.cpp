@@ -153,7 +153,7 @@ void TestHotfolderMoveFailures::moveThatFails()
         if (changes == "deleted" || changes == "replaced") {
             // Said once to be gone, and nothing more is moved or converted in its name; a file put
             // under its name is converted as one of its own, and waits in turn.
-            QSignalSpy gone(run.worker.get(), &Qv_Tarvik_HotfolderWorker::gone);
+            SignalRelay gone(run.worker.get(), &Qv_Tarvik_HotfolderWorker::gone);
             const QString other = f.dir.filePath("other.tif");
             QVERIFY(writeFile(other, content));
             TARVIK_TRY_VERIFY(changes == "deleted" ? QFile::remove(f.input + "/x.tif")

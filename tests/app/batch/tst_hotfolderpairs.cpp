@@ -7,6 +7,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "tests/support/LaterChangeTime.h"
 #include "tests/support/SpoiltFile.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -607,7 +608,11 @@ void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves()
     QFETCH(bool, elsewhere);
     QFETCH(bool, timesKept);
     Folders f;
-    m_envi.write(f.dir.filePath("x"));
+    // The header sent again is as long as the first: with its times set back, only its change
+    // time and its bytes tell it from the first.
+    Envi first = m_envi;
+    first.extraHeader = "description = {sent first}\n";
+    first.write(f.dir.filePath("x"));
     std::unique_ptr<QTemporaryDir> other;
     if (elsewhere) {
         other = elsewhereDir();
@@ -618,7 +623,10 @@ void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves()
     Envi again = m_envi;
     again.extraHeader = "description = {sent again}\n";
     const QByteArray header = again.header();
+    QCOMPARE(header.size(), first.header().size());
+    QVERIFY(header != first.header());
     const QString headerPath = f.input + "/x.hdr";
+    const QString beside = f.dir.path();
     auto struck = std::make_shared<std::atomic<bool>>(false);
     auto run = start(f, [=](Qv_Tarvik_HotfolderWorker& worker) {
         worker.setAfterTaking([=](const QString& name) {
@@ -626,8 +634,13 @@ void TestHotfolderPairs::headerRewrittenAsTheDataFileLeaves()
                 return;
             struct stat before;
             const QByteArray path = QFile::encodeName(headerPath);
+            // Its times as they stood before the rewrite (the truncation moves them too). A client
+            // sends it again well after the first came, so its change time is a later one; within
+            // the tick the first came in, nothing could tell the two apart.
+            if (::stat(path.constData(), &before) != 0 || !waitForLaterChangeTime(beside, before.st_ctim, workdeadline::ms(2000)))
+                qWarning("the clock showed no later change time than the header's");
             const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd < 0 || ::fstat(fd, &before) != 0 || ::write(fd, header.constData(), size_t(header.size())) != header.size())
+            if (fd < 0 || ::write(fd, header.constData(), size_t(header.size())) != header.size())
                 qWarning("the header could not be rewritten");
             if (timesKept) {
                 const timespec times[2] = {before.st_atim, before.st_mtim};

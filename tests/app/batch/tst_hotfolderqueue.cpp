@@ -3,6 +3,7 @@
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "HotfolderFolders.h"
+#include "HotfolderRun.h"
 #include "../densitometer/DensiFixtures.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -28,44 +28,36 @@ static FreshHome freshHome;
 
 namespace {
 
-// A worker running in a thread of its own for the length of a test; what it takes is noted, in
-// the worker's thread, with how often it had read its input folder by then.
-struct Running
+// What a worker takes, noted in the worker's thread with how often it had read its input folder
+// by then.
+struct Taken
 {
-    std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
-    QThread thread;
-    std::unique_ptr<QSignalSpy> finished, halted, failed;
     QMutex mutex;
     std::vector<std::pair<QString, int>> taken; // guarded by mutex
 
-    Running(const Qv_Tarvik_ImageParameter& p, const QString& input, const Folders& f)
-        : worker(new Qv_Tarvik_HotfolderWorker(p, input, f.processed, f.done, f.error))
-    {
-        finished.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
-        halted.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::halted));
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        Qv_Tarvik_HotfolderWorker* w = worker.get();
-        QObject::connect(
-            w, &Qv_Tarvik_HotfolderWorker::processing, w,
-            [this, w](const QString& name) {
-                const QMutexLocker lock(&mutex);
-                taken.emplace_back(name, w->folderListings());
-            },
-            Qt::DirectConnection);
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, w, &Qv_Tarvik_HotfolderWorker::process);
-        QObject::connect(w, &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-        thread.start();
-    }
-    ~Running()
-    {
-        worker->requestCancel();
-        workdeadline::joinOrEndRun(thread, "The hot-folder worker");
-    }
     std::vector<std::pair<QString, int>> takenSoFar()
     {
         const QMutexLocker lock(&mutex);
         return taken;
+    }
+};
+
+// A worker running in a thread of its own for the length of a test, noting what it takes: the
+// notes are there before it starts and stay until its thread has ended.
+struct Running : Taken, HotfolderRun
+{
+    Running(const Qv_Tarvik_ImageParameter& p, const QString& input, const Folders& f)
+        : HotfolderRun(p, input, f.processed, f.done, f.error, [this](Qv_Tarvik_HotfolderWorker& hotfolder) {
+            Qv_Tarvik_HotfolderWorker* w = &hotfolder;
+            QObject::connect(
+                w, &Qv_Tarvik_HotfolderWorker::processing, w,
+                [this, w](const QString& name) {
+                    const QMutexLocker lock(&mutex);
+                    taken.emplace_back(name, w->folderListings());
+                },
+                Qt::DirectConnection);
+        })
+    {
     }
 };
 

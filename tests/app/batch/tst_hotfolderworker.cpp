@@ -21,6 +21,7 @@
 #include "tests/support/DeclaredColourFiles.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ResolutionFiles.h"
+#include "tests/support/SignalRelay.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TificcReference.h"
 #include "tests/support/WorkDeadline.h"
@@ -589,7 +590,7 @@ struct Running
 {
     std::unique_ptr<Qv_Tarvik_HotfolderWorker> worker;
     QThread thread;
-    std::unique_ptr<QSignalSpy> finished, succeeded, failed, halted, warned, held;
+    std::unique_ptr<SignalRelay> finished, succeeded, failed, halted, warned, held;
 
     // clock, when given, is the worker's clock.
     Running(const P& p, const Folders& f, bool withErrorFolder = true, std::function<qint64()> clock = {})
@@ -597,12 +598,12 @@ struct Running
     {
         if (clock)
             worker->setClock(std::move(clock));
-        held.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
-        finished.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
-        succeeded.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
-        failed.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
-        halted.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::halted));
-        warned.reset(new QSignalSpy(worker.get(), &Qv_Tarvik_HotfolderWorker::warning));
+        held.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::held));
+        finished.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::finished));
+        succeeded.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::succeeded));
+        failed.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::error));
+        halted.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::halted));
+        warned.reset(new SignalRelay(worker.get(), &Qv_Tarvik_HotfolderWorker::warning));
         worker->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, worker.get(), &Qv_Tarvik_HotfolderWorker::process);
         QObject::connect(worker.get(), &Qv_Tarvik_HotfolderWorker::finished, &thread, &QThread::quit,
@@ -1508,7 +1509,7 @@ void TestHotfolderWorker::cancelledWhileConverting()
     const QString staged = f.dir.filePath("long.tif");
     QVERIFY(writeRgbTiff(staged, 64, 300, srgbBytes));
     Running run(p, f);
-    QSignalSpy progress(run.worker.get(), &Qv_Tarvik_HotfolderWorker::progress);
+    SignalRelay progress(run.worker.get(), &Qv_Tarvik_HotfolderWorker::progress);
     connect(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing, run.worker.get(),
             &Qv_Tarvik_HotfolderWorker::requestCancel, Qt::DirectConnection);
     QVERIFY(QFile::rename(staged, f.input + "/long.tif"));
@@ -1538,7 +1539,7 @@ void TestHotfolderWorker::rawFilesWaitForTheGate()
     QVERIFY(raw.open(QIODevice::WriteOnly));
     raw.write("not really a raw file");
     raw.close();
-    QSignalSpy processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
+    SignalRelay processing(run.worker.get(), &Qv_Tarvik_HotfolderWorker::processing);
     TARVIK_TRY_COMPARE(processing.size(), 1);
     TARVIK_TRY_VERIFY(gate->waiting() == 1, "the worker did not wait for the gate");
     QCOMPARE(f.files(f.input), QStringList{"second.nef"});

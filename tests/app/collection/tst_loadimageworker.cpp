@@ -9,6 +9,7 @@
 #include "colour/maths/files/OpenedFile.h"
 #include "image/chart/QTX2Target.h"
 #include "tests/support/CutWhileRead.h"
+#include "tests/support/SignalRelay.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/SwapAfterOpen.h"
 #include "tests/support/WorkDeadline.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -45,7 +45,7 @@ struct RunningLoad
     QString note = QStringLiteral("unset");
     Qv_Tarvik_LoadImageWorker* worker;
     QThread* thread;
-    std::unique_ptr<QSignalSpy> progress, success, failed, finished;
+    std::unique_ptr<SignalRelay> progress, success, failed, finished;
 
     RunningLoad(Image& target, const QString& path, bool start = true)
         : worker(new Qv_Tarvik_LoadImageWorker(target, reader, note, path)), thread(new QThread)
@@ -54,10 +54,10 @@ struct RunningLoad
         QObject::connect(thread, &QThread::started, worker, &Qv_Tarvik_LoadImageWorker::loadImage);
         QObject::connect(worker, &Qv_Tarvik_LoadImageWorker::finished, thread, &QThread::quit,
                          Qt::DirectConnection);
-        progress.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::progress));
-        success.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::success));
-        failed.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::failed));
-        finished.reset(new QSignalSpy(worker, &Qv_Tarvik_LoadImageWorker::finished));
+        progress.reset(new SignalRelay(worker, &Qv_Tarvik_LoadImageWorker::progress));
+        success.reset(new SignalRelay(worker, &Qv_Tarvik_LoadImageWorker::success));
+        failed.reset(new SignalRelay(worker, &Qv_Tarvik_LoadImageWorker::failed));
+        finished.reset(new SignalRelay(worker, &Qv_Tarvik_LoadImageWorker::finished));
         if (start)
             thread->start(QThread::LowPriority);
     }

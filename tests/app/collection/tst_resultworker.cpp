@@ -19,6 +19,7 @@
 #include "image/core/Image.h"
 #include "tests/support/LcmsProfiles.h"
 #include "tests/support/ShippedPress.h"
+#include "tests/support/SignalRelay.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ bool bit(const QImage& map, int x, int y)
 struct Run
 {
     std::unique_ptr<Qv_Tarvik_ResultWorker> worker;
-    std::unique_ptr<QSignalSpy> results, progress;
+    std::unique_ptr<SignalRelay> results, progress;
     QImage result() const { return results->isEmpty() ? QImage() : results->last().at(0).value<QImage>(); }
     QImage map() const { return results->isEmpty() ? QImage() : results->last().at(1).value<QImage>(); }
 };
@@ -93,8 +94,8 @@ Run makeRun(const RawImage& image, Space space, const P& parameter, const Profil
     Run r;
     r.worker.reset(new Qv_Tarvik_ResultWorker(image, space, parameter, p.source, p.monitor, nullptr, p.image,
                                               QVector<double>{1.0, 1.0, 1.0}, p.work, p.output, spotList));
-    r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
-    r.progress.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::progress));
+    r.results.reset(new SignalRelay(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
+    r.progress.reset(new SignalRelay(r.worker.get(), &Qv_Tarvik_ResultWorker::progress));
     if (run)
         r.worker->makeResult();
     return r;
@@ -470,7 +471,7 @@ void TestResultWorker::repeatedRequestsBuildNoTransform()
         r.worker.reset(new Qv_Tarvik_ResultWorker(
             rgb, Qv_ColorProfileIF::csRGB, parameter, source.get(), monitor.get(), nullptr, nullptr,
             QVector<double>{1.0, 1.0, 1.0}, work.get(), output.get(), QString(), withMap));
-        r.results.reset(new QSignalSpy(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
+        r.results.reset(new SignalRelay(r.worker.get(), &Qv_Tarvik_ResultWorker::result));
         if (threads > 0)
             r.worker->setThreadCount(threads);
         r.worker->makeResult();

@@ -1,4 +1,6 @@
 #include "colour/maths/files/FileStamp.h"
+#include "tests/support/LaterChangeTime.h"
+#include "tests/support/WorkDeadline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,13 +71,16 @@ private slots:
         if (change == QLatin1String("in place")) {
             struct stat before;
             QVERIFY(::stat(name.constData(), &before) == 0);
-            // The rewrite comes two seconds after the reading, so its change time lies in a later
-            // tick of the kernel's coarse clock than the version read. Here it follows at once,
-            // and on a kernel whose file times tick every few milliseconds both would share one
-            // change time: the version read is noted as changed a tick earlier instead, which
-            // is what two seconds between them give on any kernel.
-            taken.changedNs -= cClockTickNs;
-            taken.takenNs -= cClockTickNs;
+            // A rewrite that comes after the reading lands in a later tick of the kernel's coarse
+            // clock, as one two seconds later would; within the same tick nothing could tell it
+            // apart. Only where no later tick came by the deadline (a clock that stood still) is
+            // the version read noted as changed a tick earlier instead, which is what two seconds
+            // between them give on any kernel.
+            if (!waitForLaterChangeTime(dir.path(), before.st_ctim, workdeadline::ms(2000))) {
+                qWarning("the clock showed no later change time: the version read is noted a tick earlier");
+                taken.changedNs -= cClockTickNs;
+                taken.takenNs -= cClockTickNs;
+            }
             QVERIFY(write(path, "other version", 0));
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
