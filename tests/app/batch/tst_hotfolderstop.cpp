@@ -3,6 +3,7 @@
 // where each read costs the file's size over the network: the read gives up at once, and the
 // source, not shown to be the version converted, stays where it was, to be taken at the next start.
 #include "../FreshHome.h"
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "app/batch/FileDigest.h"
@@ -78,30 +79,6 @@ extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
 }
 
 namespace {
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Every entry of a folder, hidden ones too.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // A hot folder's worker in a thread of its own, tracked as the program tracks its workers.
 struct Run
@@ -353,7 +330,7 @@ void TestHotfolderStop::stopDuringAWholeRead()
     // Not shown to be the version: not moved, nothing of it at the target.
     QCOMPARE(f.files(f.input), QStringList{"x.tif"});
     QCOMPARE(entries(f.input), QStringList{"x.tif"});
-    QVERIFY(bytesOf(f.input + "/x.tif") == content);
+    QVERIFY(readFile(f.input + "/x.tif") == content);
     QCOMPARE(entries(target), QStringList());
     // The next start moves it, once.
     SlowShare::on = false;
@@ -361,7 +338,7 @@ void TestHotfolderStop::stopDuringAWholeRead()
     Run again(m_parameter, f.input, f.processed, f.done, target);
     TARVIK_TRY_VERIFY(entries(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
                       f.seen() + "; target: " + entries(target).join(", "));
-    QVERIFY(bytesOf(target + "/x.tif") == content);
+    QVERIFY(readFile(target + "/x.tif") == content);
 }
 
 QTEST_MAIN(TestHotfolderStop)
