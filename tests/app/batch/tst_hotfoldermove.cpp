@@ -6,6 +6,7 @@
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "KilledChild.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -342,17 +343,13 @@ void TestHotfolderMove::killChildAt(const QString& point, const QString& watched
                                     const QString& processed, const QString& done, const QString& error)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cRunArgument), point, QFileInfo(watchedFolder).canonicalFilePath(), input,
-                 processed, done, error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(child,
+                                           {QString::fromLatin1(cRunArgument), point,
+                                            QFileInfo(watchedFolder).canonicalFilePath(), input, processed, done,
+                                            error, m_profile},
+                                           &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
 }
 
@@ -388,16 +385,10 @@ void TestHotfolderMove::killedWhileMovingAcross()
     QVERIFY(writeFile(processed + "/big.tif", "a result"));
 
     QProcess mover;
-    mover.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cMoverArgument), input + "/big.tif", done + "/big.tif"});
-    QVERIFY2(mover.waitForStarted(workdeadline::ms()), qPrintable(mover.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!mover.canReadLine() && !said.hasExpired() && mover.state() == QProcess::Running)
-        mover.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = mover.readLine().trimmed();
-    if (mover.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(mover.processId()), SIGKILL) == 0);
-    QVERIFY(mover.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(
+        mover, {QString::fromLatin1(cMoverArgument), input + "/big.tif", done + "/big.tif"}, &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == cMidCopy, qPrintable("the mover said '" + line + "' " + mover.readAllStandardError()));
     QCOMPARE(mover.exitStatus(), QProcess::CrashExit);
 

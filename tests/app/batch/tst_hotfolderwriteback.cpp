@@ -9,6 +9,7 @@
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "KilledChild.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -374,16 +375,10 @@ void TestHotfolderWriteBack::killedWritingBack()
     const QString done = doneDir.path();
     QVERIFY(writeFile(f.input + "/shade.tif", m_dark));
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cChildArgument), f.input, f.processed, done, f.error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(
+        child, {QString::fromLatin1(cChildArgument), f.input, f.processed, done, f.error, m_profile}, &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
     // The kill left the version half written in the source's private folder.
     QStringList taken = QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
