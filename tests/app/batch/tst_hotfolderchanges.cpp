@@ -8,6 +8,7 @@
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "ShadeVersions.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/CutWhileRead.h"
@@ -278,13 +279,7 @@ void TestHotfolderChanges::initTestCase()
     t.rowsPerStrip = 4;
     t.icc = readFile(srgb);
     QVERIFY(!t.icc.isEmpty());
-    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
-        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
-        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
-        std::fill(p, p + t.pixels.size() / 2, value);
-        QVERIFY(t.write(m_dir.filePath("shade.tif")));
-        (value < 0x8000 ? m_dark : m_bright) = readFile(m_dir.filePath("shade.tif"));
-    }
+    QVERIFY(writeShades(t, m_dir.filePath("shade.tif"), m_dark, m_bright));
     QCOMPARE(m_dark.size(), m_bright.size());
     m_pixelsEnd = 8 + qint64(t.rowBytes() * t.height);
     QVERIFY(m_pixelsEnd < m_dark.size());

@@ -10,6 +10,7 @@
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "KilledChild.h"
+#include "ShadeVersions.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -259,13 +260,7 @@ void TestHotfolderWriteBack::initTestCase()
     t.bps = 16;
     t.rowsPerStrip = 4;
     t.icc = readFile(m_profile);
-    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
-        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
-        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
-        std::fill(p, p + t.pixels.size() / 2, value);
-        QVERIFY(t.write(m_dir.filePath("shade.tif")));
-        (value < 0x8000 ? m_dark : m_bright) = readFile(m_dir.filePath("shade.tif"));
-    }
+    QVERIFY(writeShades(t, m_dir.filePath("shade.tif"), m_dark, m_bright));
     QVERIFY(!m_dark.isEmpty() && m_dark.size() == m_bright.size() && m_dark != m_bright);
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-writeback-XXXXXX")));
     if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
