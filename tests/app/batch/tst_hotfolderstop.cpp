@@ -80,6 +80,32 @@ extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
 
 namespace {
 
+// Two files written whole and open for reading, closed when it goes; a and b are -1 where a file
+// could not be opened.
+struct OpenPair
+{
+    bool written = false;
+    int a = -1, b = -1;
+
+    OpenPair(const QString& pathA, const QByteArray& bytesA, const QString& pathB, const QByteArray& bytesB)
+    {
+        written = writeFile(pathA, bytesA) && writeFile(pathB, bytesB);
+        if (!written)
+            return;
+        a = ::open(QFile::encodeName(pathA).constData(), O_RDONLY | O_CLOEXEC);
+        b = ::open(QFile::encodeName(pathB).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~OpenPair()
+    {
+        if (a >= 0)
+            ::close(a);
+        if (b >= 0)
+            ::close(b);
+    }
+    OpenPair(const OpenPair&) = delete;
+    OpenPair& operator=(const OpenPair&) = delete;
+};
+
 // A hot folder's worker in a thread of its own, tracked as the program tracks its workers.
 struct Run
 {
@@ -153,14 +179,9 @@ void TestHotfolderStop::readsGiveUp()
     QByteArray bytes(8 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) >> 7);
-    const QString a = m_dir.filePath("a.bin"), b = m_dir.filePath("b.bin");
-    QVERIFY(writeFile(a, bytes) && writeFile(b, bytes));
-    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
-    const auto closed = qScopeGuard([&] {
-        ::close(fa);
-        ::close(fb);
-    });
+    const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), bytes);
+    QVERIFY(files.written);
+    const int fa = files.a, fb = files.b;
     QVERIFY(fa >= 0 && fb >= 0);
     int asked = 0;
     const auto cancelled = [&] { return askedBeforeStop >= 0 && asked++ >= askedBeforeStop; };
@@ -220,14 +241,9 @@ void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
         other += 'x';
     else if (part < 8)
         other[(part + 1) * partBytes - 1] = char(other.at((part + 1) * partBytes - 1) ^ 1);
-    const QString a = m_dir.filePath("a.bin"), b = m_dir.filePath("b.bin");
-    QVERIFY(writeFile(a, bytes) && writeFile(b, other));
-    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
-    const auto closed = qScopeGuard([&] {
-        ::close(fa);
-        ::close(fb);
-    });
+    const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), other);
+    QVERIFY(files.written);
+    const int fa = files.a, fb = files.b;
     QVERIFY(fa >= 0 && fb >= 0);
     int asked = 0;
     const auto counted = [&asked] {
