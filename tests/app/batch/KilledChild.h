@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // Starts this test program again as `child` with the arguments given, waits for the first line it
 // writes (where it stopped) and kills it there, as a power cut or the operator would. The line,
@@ -32,4 +33,16 @@ inline QString killAtFirstLine(QProcess& child, const QStringList& arguments, QB
     if (!child.waitForFinished(workdeadline::ms()))
         return QStringLiteral("the child did not end after its kill");
     return QString();
+}
+
+// In the child, where it is to be killed: says "stopped" (the line killAtFirstLine waits for) and
+// waits there for its kill.
+[[noreturn]] inline void stopHere()
+{
+    static const char said[] = "stopped\n";
+    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
+        // Nobody to tell: the parent's deadline ends the wait.
+    }
+    for (;;)
+        ::pause();
 }

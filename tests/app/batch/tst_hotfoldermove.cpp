@@ -100,16 +100,6 @@ bool isWatchedTemporary(const std::string& path)
            && path.compare(path.size() - end.size(), end.size(), end) == 0;
 }
 
-void stopHere()
-{
-    static const char said[] = "stopped\n";
-    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
-        // Nobody to tell: the parent's deadline ends the wait.
-    }
-    for (;;)
-        ::pause();
-}
-
 // A name directly in the watched folder, or in a private folder directly in it.
 bool isInWatched(const std::string& path)
 {

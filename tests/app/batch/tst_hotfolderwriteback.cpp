@@ -116,16 +116,6 @@ bool inDone(const std::string& path)
     return under(path, done);
 }
 
-void stopHere()
-{
-    static const char said[] = "stopped\n";
-    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
-        // Nobody to tell: the parent's deadline ends the wait.
-    }
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 namespace {
