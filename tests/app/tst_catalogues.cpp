@@ -47,6 +47,31 @@ QSet<QString> keys(const QVector<TsMessage>& messages)
     return all;
 }
 
+// Runs lupdate over the folders of the tree into the catalogue ts, with the tree as include path
+// or without one; says why it did not finish, or nothing when it did.
+QString lupdateInto(const QStringList& folders, const QString& ts, bool includePath)
+{
+    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+    if (lupdate.isEmpty())
+        return QStringLiteral("lupdate (Debian package qttools5-dev-tools) is not on the PATH");
+    QStringList arguments{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")};
+    if (includePath)
+        arguments << QStringLiteral("-I") << QStringLiteral(TARVIK_SOURCE_DIR);
+    for (const QString& folder : folders)
+        arguments << sourcePath(folder);
+    arguments << QStringLiteral("-ts") << ts;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setWorkingDirectory(QStringLiteral(TARVIK_SOURCE_DIR));
+    run.start(lupdate, arguments);
+    const int lupdateMs = workdeadline::ms(120000);
+    if (!run.waitForFinished(lupdateMs))
+        return QStringLiteral("lupdate did not finish within %1 s").arg(lupdateMs / 1000);
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QStringLiteral("lupdate failed: ") + QString::fromLocal8Bit(run.readAll());
+    return QString();
+}
+
 // At most a screenful of the differences, each message in readable form.
 QString listed(const QSet<QString>& keySet)
 {
@@ -241,26 +266,11 @@ void TestCatalogues::cataloguesCoverTheSources()
 {
     QFETCH(QString, catalogue);
     QFETCH(QStringList, folders);
-    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
-    QVERIFY2(!lupdate.isEmpty(), "lupdate (Debian package qttools5-dev-tools) is not on the PATH");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString found = dir.filePath(QStringLiteral("found.ts"));
-
-    QStringList arguments{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
-                          QStringLiteral("-I"), QStringLiteral(TARVIK_SOURCE_DIR)};
-    for (const QString& folder : folders)
-        arguments << sourcePath(folder);
-    arguments << QStringLiteral("-ts") << found;
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.setWorkingDirectory(QStringLiteral(TARVIK_SOURCE_DIR));
-    run.start(lupdate, arguments);
-    const int lupdateMs = workdeadline::ms(120000);
-    QVERIFY2(run.waitForFinished(lupdateMs),
-             qPrintable(QStringLiteral("lupdate did not finish within %1 s").arg(lupdateMs / 1000)));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             qPrintable(QStringLiteral("lupdate failed: ") + QString::fromLocal8Bit(run.readAll())));
+    const QString failed = lupdateInto(folders, found, true);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     QString why;
     const QSet<QString> asked = keys(readTsCatalogue(found, &why));
@@ -297,29 +307,13 @@ void TestCatalogues::nothingUntranslatedAfterLupdate()
     QFETCH(QString, catalogue);
     QFETCH(QStringList, folders);
     QFETCH(bool, includePath);
-    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
-    QVERIFY2(!lupdate.isEmpty(), "lupdate (Debian package qttools5-dev-tools) is not on the PATH");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString updated = dir.filePath(QStringLiteral("updated.ts"));
     QVERIFY(QFile::copy(sourcePath(catalogue), updated));
     QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner);
-
-    QStringList arguments{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")};
-    if (includePath)
-        arguments << QStringLiteral("-I") << QStringLiteral(TARVIK_SOURCE_DIR);
-    for (const QString& folder : folders)
-        arguments << sourcePath(folder);
-    arguments << QStringLiteral("-ts") << updated;
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.setWorkingDirectory(QStringLiteral(TARVIK_SOURCE_DIR));
-    run.start(lupdate, arguments);
-    const int lupdateMs = workdeadline::ms(120000);
-    QVERIFY2(run.waitForFinished(lupdateMs),
-             qPrintable(QStringLiteral("lupdate did not finish within %1 s").arg(lupdateMs / 1000)));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             qPrintable(QStringLiteral("lupdate failed: ") + QString::fromLocal8Bit(run.readAll())));
+    const QString failed = lupdateInto(folders, updated, includePath);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     QString why;
     const QVector<TsMessage> messages = readTsCatalogue(updated, &why);

@@ -7,6 +7,7 @@
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -188,18 +189,6 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 
 namespace {
 
-dev_t deviceOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Writes bytes over the start of a file, in place, and moves its modification time on (or sets
 // it back to what it was): the same file, of the same size, holding a new version.
 bool rewriteInPlace(const QString& path, bool timesKept = false)
@@ -254,16 +243,6 @@ struct Mount
     }
 };
 
-// Every report of a run, for a failure's message.
-QString reports(const HotfolderRun& run)
-{
-    QStringList said;
-    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
-        for (const QList<QVariant>& e : *spy)
-            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
-    return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
-}
-
 } // namespace
 
 // The fixtures each test program of refused moves starts from.
@@ -282,9 +261,9 @@ protected:
         t.width = 4;
         t.height = 3;
         t.rowsPerStrip = 2;
-        t.icc = bytesOf(srgb);
+        t.icc = readFile(srgb);
         QVERIFY(t.write(m_dir.filePath("small.tif")));
-        m_small = bytesOf(m_dir.filePath("small.tif"));
+        m_small = readFile(m_dir.filePath("small.tif"));
         QVERIFY(!m_small.isEmpty());
         TestTiff large;
         large.width = 100;
@@ -292,7 +271,7 @@ protected:
         large.bps = 16;
         large.icc = t.icc;
         QVERIFY(large.write(m_dir.filePath("large.tif")));
-        m_large = bytesOf(m_dir.filePath("large.tif"));
+        m_large = readFile(m_dir.filePath("large.tif"));
         QVERIFY(m_large.size() > 48000);
         m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-movefailures-XXXXXX")));
         if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))

@@ -8,6 +8,7 @@
 #include "HotfolderFolders.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -49,6 +50,16 @@ struct HotfolderRun
         workdeadline::joinOrEndRun(thread, "The hot-folder worker");
     }
 };
+
+// Every report of a run, for a failure's message.
+inline QString reports(const HotfolderRun& run)
+{
+    QStringList said;
+    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
+        for (const QList<QVariant>& e : *spy)
+            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
+    return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
+}
 
 // The set-up of a hot-folder test that converts in sRGB and runs no outside program: the sRGB
 // profile written into `dir`, an empty PATH (withoutOutsidePrograms) and `parameter` taking the

@@ -5,8 +5,10 @@
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "ShadeVersions.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/CutWhileRead.h"
@@ -188,18 +190,6 @@ using P = Qv_Tarvik_ImageParameter;
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
-
 // What a result holds: "dark" or "bright" where every sample of it is that of its first pixel,
 // "mixed" where they differ, "unreadable" where it is no TIFF.
 QString resultShade(const QString& path)
@@ -287,15 +277,9 @@ void TestHotfolderChanges::initTestCase()
     t.height = 200;
     t.bps = 16;
     t.rowsPerStrip = 4;
-    t.icc = bytesOf(srgb);
+    t.icc = readFile(srgb);
     QVERIFY(!t.icc.isEmpty());
-    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
-        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
-        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
-        std::fill(p, p + t.pixels.size() / 2, value);
-        QVERIFY(t.write(m_dir.filePath("shade.tif")));
-        (value < 0x8000 ? m_dark : m_bright) = bytesOf(m_dir.filePath("shade.tif"));
-    }
+    QVERIFY(writeShades(t, m_dir.filePath("shade.tif"), m_dark, m_bright));
     QCOMPARE(m_dark.size(), m_bright.size());
     m_pixelsEnd = 8 + qint64(t.rowBytes() * t.height);
     QVERIFY(m_pixelsEnd < m_dark.size());
@@ -514,12 +498,12 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
     if (when == "none") {
         // Its own renames were not taken for a client's change.
-        QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+        QCOMPARE(readFile(done + "/shade.tif"), m_dark);
         QVERIFY2(run.held->isEmpty(), qPrintable(firstReason(*run.held)));
     } else {
         QVERIFY2(CutWhileRead::cut,
                  "the source was not rewritten (when read: no read reached the middle of its rows)");
-        QCOMPARE(bytesOf(done + "/shade.tif"), m_bright);
+        QCOMPARE(readFile(done + "/shade.tif"), m_bright);
         // It said why it did not go.
         QVERIFY(!run.held->isEmpty());
         QCOMPARE(run.held->first().at(1).toString(), QStringLiteral("it changed while it was converted"));

@@ -3,8 +3,10 @@
 // converts the source again and moves it whole. A hot folder killed at the last step of putting a
 // file in place, or between taking a source's name and moving it, likewise leaves nothing that
 // its next start does not clear up; what is not the program's own stays.
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "KilledChild.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "../densitometer/DensiFixtures.h"
@@ -96,16 +98,6 @@ bool isWatchedTemporary(const std::string& path)
     return path.size() > folder.size() + end.size() && path.compare(0, folder.size(), folder) == 0
            && path.find('/', folder.size()) == std::string::npos
            && path.compare(path.size() - end.size(), end.size(), end) == 0;
-}
-
-void stopHere()
-{
-    static const char said[] = "stopped\n";
-    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
-        // Nobody to tell: the parent's deadline ends the wait.
-    }
-    for (;;)
-        ::pause();
 }
 
 // A name directly in the watched folder, or in a private folder directly in it.
@@ -230,30 +222,6 @@ int moveUntilKilled(const char* from, const char* to)
     return 0;
 }
 
-dev_t deviceOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
-
-// Every entry of a folder, hidden ones too.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 struct stat statOf(const QString& path)
 {
     struct stat st {};
@@ -331,18 +299,18 @@ void TestHotfolderMove::initTestCase()
     t.width = 1400;
     t.height = 1000;
     t.rowsPerStrip = 16;
-    t.icc = bytesOf(srgb);
+    t.icc = readFile(srgb);
     QVERIFY(!t.icc.isEmpty());
     QVERIFY(t.write(m_dir.filePath("big.tif")));
-    m_tiff = bytesOf(m_dir.filePath("big.tif"));
+    m_tiff = readFile(m_dir.filePath("big.tif"));
     t.width = 4;
     t.height = 3;
     t.rowsPerStrip = 2;
     QVERIFY(t.write(m_dir.filePath("small.tif")));
-    m_small = bytesOf(m_dir.filePath("small.tif"));
+    m_small = readFile(m_dir.filePath("small.tif"));
     t.width = 5;
     QVERIFY(t.write(m_dir.filePath("stranger.tif")));
-    m_stranger = bytesOf(m_dir.filePath("stranger.tif"));
+    m_stranger = readFile(m_dir.filePath("stranger.tif"));
     QVERIFY(!m_small.isEmpty() && !m_stranger.isEmpty() && m_small != m_stranger);
     QVERIFY(m_tiff.size() > (4 << 20));
     m_parameter.setUseWorkProfile(true);
@@ -365,17 +333,13 @@ void TestHotfolderMove::killChildAt(const QString& point, const QString& watched
                                     const QString& processed, const QString& done, const QString& error)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cRunArgument), point, QFileInfo(watchedFolder).canonicalFilePath(), input,
-                 processed, done, error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(child,
+                                           {QString::fromLatin1(cRunArgument), point,
+                                            QFileInfo(watchedFolder).canonicalFilePath(), input, processed, done,
+                                            error, m_profile},
+                                           &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
 }
 
@@ -411,16 +375,10 @@ void TestHotfolderMove::killedWhileMovingAcross()
     QVERIFY(writeFile(processed + "/big.tif", "a result"));
 
     QProcess mover;
-    mover.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cMoverArgument), input + "/big.tif", done + "/big.tif"});
-    QVERIFY2(mover.waitForStarted(workdeadline::ms()), qPrintable(mover.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!mover.canReadLine() && !said.hasExpired() && mover.state() == QProcess::Running)
-        mover.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = mover.readLine().trimmed();
-    if (mover.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(mover.processId()), SIGKILL) == 0);
-    QVERIFY(mover.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(
+        mover, {QString::fromLatin1(cMoverArgument), input + "/big.tif", done + "/big.tif"}, &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == cMidCopy, qPrintable("the mover said '" + line + "' " + mover.readAllStandardError()));
     QCOMPARE(mover.exitStatus(), QProcess::CrashExit);
 
@@ -429,7 +387,7 @@ void TestHotfolderMove::killedWhileMovingAcross()
     const QRegularExpression temporary(QStringLiteral("^\\.big\\.tif\\.[A-Za-z0-9]{6}\\.tarvik-tmp$"));
     QVERIFY2(left.size() == 1 && temporary.match(left.first()).hasMatch(),
              qPrintable("the done folder holds: " + left.join(", ")));
-    QCOMPARE(bytesOf(input + "/big.tif"), m_tiff);
+    QCOMPARE(readFile(input + "/big.tif"), m_tiff);
     if (!sourceStays)
         QVERIFY(QFile::remove(input + "/big.tif"));
 
@@ -442,7 +400,7 @@ void TestHotfolderMove::killedWhileMovingAcross()
                               "; processed: " + entries(processed).join(", ") + "; error: " +
                               entries(error).join(", ") +
                               (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
-        QCOMPARE(bytesOf(done + "/big.tif"), m_tiff);
+        QCOMPARE(readFile(done + "/big.tif"), m_tiff);
         QCOMPARE(entries(processed), QStringList({"big.tif", "big_1.tif"}));
     } else {
         TARVIK_TRY_VERIFY(entries(done).isEmpty(), "done: " + entries(done).join(", "));
@@ -520,7 +478,7 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
     // Asked once for the source, once for the stranger.
     QCOMPARE(renamed->load(), 2);
     // The stranger went to done only once it was converted itself.
-    QCOMPARE(bytesOf(done + "/x.tif"), m_stranger);
+    QCOMPARE(readFile(done + "/x.tif"), m_stranger);
     // Nothing else went anywhere: no copy or private name is left behind.
     QCOMPARE(entries(error), QStringList());
     QCOMPARE(entries(done), QStringList{"x.tif"});
@@ -637,9 +595,9 @@ void TestHotfolderMove::killedWhileTakingTheName()
     };
     TARVIK_TRY_VERIFY(entries(f.done) == done && inputNow() == expected,
                       "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", "));
-    QCOMPARE(bytesOf(f.input + "/.notes"), QByteArray("kept"));
+    QCOMPARE(readFile(f.input + "/.notes"), QByteArray("kept"));
     for (const QString& name : done)
-        QCOMPARE(bytesOf(f.done + "/" + name),
+        QCOMPARE(readFile(f.done + "/" + name),
                  name == "x.tif" && (left == "own taken" || left == "own linked free") ? m_stranger : m_small);
     // One file, one name: the program left no second one.
     if (left != "own linked other")
@@ -728,7 +686,7 @@ void TestHotfolderMove::killedAtTheLastStep()
                           ownLeft().join(", ") +
                           (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
     for (const QString& moved : done)
-        QCOMPARE(bytesOf(doneFolder + "/" + moved), m_small);
+        QCOMPARE(readFile(doneFolder + "/" + moved), m_small);
     QCOMPARE(entries(error), QStringList());
     // One result or two: that of the killed run where it was in place, and that of the start; one
     // where the killed run had put its copy in place.
@@ -801,7 +759,7 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
                           "; processed: " + entries(processed).join(", ") + "; hidden: " + hidden().join(", ") +
                           (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
-    QCOMPARE(bytesOf(doneFolder + "/x.tif"), m_small);
+    QCOMPARE(readFile(doneFolder + "/x.tif"), m_small);
     QCOMPARE(quint64(statOf(doneFolder + "/x.tif").st_nlink), quint64(1));
     QCOMPARE(entries(error), QStringList());
     const QStringList results = entries(processed);
@@ -854,7 +812,7 @@ void TestHotfolderMove::secondNameOfAResult()
     QVERIFY2(processed.open(f.processed, false, &why), qPrintable(why));
     processed.removeLeftOvers();
     QCOMPARE(entries(f.processed), removed ? QStringList{"x.tif"} : QStringList({".x.tif.AbC123.tarvik-tmp", "x.tif"}));
-    QCOMPARE(bytesOf(result), m_small);
+    QCOMPARE(readFile(result), m_small);
     if (removed)
         QCOMPARE(int(statOf(result).st_mode & 07777), 0644);
 }
@@ -955,7 +913,7 @@ void TestHotfolderMove::placingNoteTrustsOnlyTheCopy()
                           ownLeft().join(", ") +
                           (run.failed->isEmpty() ? QString() : "; " + run.failed->first().at(1).toString()));
     for (const QString& name : expected)
-        QCOMPARE(bytesOf(done + "/" + name), m_small);
+        QCOMPARE(readFile(done + "/" + name), m_small);
     // Whatever held the name is left as it was.
     if (something) {
         const struct stat now = statOf(done + "/x.tif");
@@ -1013,11 +971,11 @@ void TestHotfolderMove::failedCopySaysWhereAndWhy()
     // Names the folder and what became of it, not the input folder.
     QVERIFY2(why.contains(reason) && why.contains(done) && !why.contains("input folder"), qPrintable(why));
     QCOMPARE(entries(input), QStringList{"x.tif"});
-    QCOMPARE(bytesOf(input + "/x.tif"), m_small);
+    QCOMPARE(readFile(input + "/x.tif"), m_small);
     if (meanwhile == "stranger") {
         QVERIFY(temporary.endsWith(".tarvik-tmp"));
         QCOMPARE(entries(done), QStringList{temporary});
-        QCOMPARE(bytesOf(done + "/" + temporary), m_stranger);
+        QCOMPARE(readFile(done + "/" + temporary), m_stranger);
     } else {
         QCOMPARE(entries(gone), QStringList());
         QCOMPARE(entries(done), QStringList());

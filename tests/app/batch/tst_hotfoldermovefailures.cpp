@@ -136,7 +136,7 @@ void TestHotfolderMoveFailures::moveThatFails()
         const auto wholeInInput = [&f](QByteArray* bytes) {
             if (f.files(f.input) != QStringList{"x.tif"})
                 return false;
-            *bytes = bytesOf(f.input + "/x.tif");
+            *bytes = readFile(f.input + "/x.tif");
             return !bytes->isEmpty();
         };
         QByteArray last;
@@ -183,7 +183,7 @@ void TestHotfolderMoveFailures::moveThatFails()
         refused.reset();
         TARVIK_TRY_VERIFY(f.files(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
                           f.seen() + "; " + reports(run));
-        QCOMPARE(bytesOf(target + "/x.tif"), last);
+        QCOMPARE(readFile(target + "/x.tif"), last);
         TARVIK_TRY_COMPARE(run.moved->size(), 1);
         waitForRounds(run, 2);
         QCOMPARE(f.files(f.processed).size(), picture ? (changes.isEmpty() ? 1 : 2) : 0);
@@ -191,7 +191,7 @@ void TestHotfolderMoveFailures::moveThatFails()
         QVERIFY2(run.failed->size() == refusals + (changes == "waiting" ? 2 : 1), qPrintable(reports(run)));
         QCOMPARE(f.files(target), QStringList{"x.tif"});
     } else {
-        QCOMPARE(bytesOf(target + "/x.tif"), content);
+        QCOMPARE(readFile(target + "/x.tif"), content);
         QCOMPARE(f.files(f.input), QStringList());
     }
 }

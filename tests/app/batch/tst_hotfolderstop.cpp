@@ -3,6 +3,7 @@
 // where each read costs the file's size over the network: the read gives up at once, and the
 // source, not shown to be the version converted, stays where it was, to be taken at the next start.
 #include "../FreshHome.h"
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
 #include "app/batch/FileDigest.h"
@@ -79,29 +80,31 @@ extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
 
 namespace {
 
-dev_t deviceOf(const QString& path)
+// Two files written whole and open for reading, closed when it goes; a and b are -1 where a file
+// could not be opened.
+struct OpenPair
 {
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
+    bool written = false;
+    int a = -1, b = -1;
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Every entry of a folder, hidden ones too.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+    OpenPair(const QString& pathA, const QByteArray& bytesA, const QString& pathB, const QByteArray& bytesB)
+    {
+        written = writeFile(pathA, bytesA) && writeFile(pathB, bytesB);
+        if (!written)
+            return;
+        a = ::open(QFile::encodeName(pathA).constData(), O_RDONLY | O_CLOEXEC);
+        b = ::open(QFile::encodeName(pathB).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~OpenPair()
+    {
+        if (a >= 0)
+            ::close(a);
+        if (b >= 0)
+            ::close(b);
+    }
+    OpenPair(const OpenPair&) = delete;
+    OpenPair& operator=(const OpenPair&) = delete;
+};
 
 // A hot folder's worker in a thread of its own, tracked as the program tracks its workers.
 struct Run
@@ -176,14 +179,9 @@ void TestHotfolderStop::readsGiveUp()
     QByteArray bytes(8 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) >> 7);
-    const QString a = m_dir.filePath("a.bin"), b = m_dir.filePath("b.bin");
-    QVERIFY(writeFile(a, bytes) && writeFile(b, bytes));
-    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
-    const auto closed = qScopeGuard([&] {
-        ::close(fa);
-        ::close(fb);
-    });
+    const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), bytes);
+    QVERIFY(files.written);
+    const int fa = files.a, fb = files.b;
     QVERIFY(fa >= 0 && fb >= 0);
     int asked = 0;
     const auto cancelled = [&] { return askedBeforeStop >= 0 && asked++ >= askedBeforeStop; };
@@ -243,14 +241,9 @@ void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
         other += 'x';
     else if (part < 8)
         other[(part + 1) * partBytes - 1] = char(other.at((part + 1) * partBytes - 1) ^ 1);
-    const QString a = m_dir.filePath("a.bin"), b = m_dir.filePath("b.bin");
-    QVERIFY(writeFile(a, bytes) && writeFile(b, other));
-    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
-    const auto closed = qScopeGuard([&] {
-        ::close(fa);
-        ::close(fb);
-    });
+    const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), other);
+    QVERIFY(files.written);
+    const int fa = files.a, fb = files.b;
     QVERIFY(fa >= 0 && fb >= 0);
     int asked = 0;
     const auto counted = [&asked] {
@@ -353,7 +346,7 @@ void TestHotfolderStop::stopDuringAWholeRead()
     // Not shown to be the version: not moved, nothing of it at the target.
     QCOMPARE(f.files(f.input), QStringList{"x.tif"});
     QCOMPARE(entries(f.input), QStringList{"x.tif"});
-    QVERIFY(bytesOf(f.input + "/x.tif") == content);
+    QVERIFY(readFile(f.input + "/x.tif") == content);
     QCOMPARE(entries(target), QStringList());
     // The next start moves it, once.
     SlowShare::on = false;
@@ -361,7 +354,7 @@ void TestHotfolderStop::stopDuringAWholeRead()
     Run again(m_parameter, f.input, f.processed, f.done, target);
     TARVIK_TRY_VERIFY(entries(target) == QStringList{"x.tif"} && f.files(f.input).isEmpty(),
                       f.seen() + "; target: " + entries(target).join(", "));
-    QVERIFY(bytesOf(target + "/x.tif") == content);
+    QVERIFY(readFile(target + "/x.tif") == content);
 }
 
 QTEST_MAIN(TestHotfolderStop)

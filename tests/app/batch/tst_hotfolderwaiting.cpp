@@ -84,7 +84,7 @@ void TestHotfolderWaiting::pairLeavesTogether()
         // Between the tries of their move both lie in the input folder, whole. Seen in one look:
         // a try takes the data file out of its name for a moment.
         TARVIK_TRY_VERIFY(f.files(f.input) == (QStringList{"x.hdr", "x.raw"}) && f.files(f.done).isEmpty() &&
-                              bytesOf(f.input + "/x.raw").size() == m_envi.data().size(),
+                              readFile(f.input + "/x.raw").size() == m_envi.data().size(),
                           f.seen() + "; " + reports(run));
         const QString said = run.failed->first().at(1).toString();
         QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EACCES))) && said.contains(f.done), qPrintable(said));
@@ -98,7 +98,7 @@ void TestHotfolderWaiting::pairLeavesTogether()
     }
     QVERIFY2(run.failed->size() == failures, qPrintable(reports(run)));
     QCOMPARE(f.files(f.processed).size(), results);
-    QCOMPARE(bytesOf(f.done + "/x.raw").size(), m_envi.data().size());
+    QCOMPARE(readFile(f.done + "/x.raw").size(), m_envi.data().size());
     QCOMPARE(f.files(f.error), QStringList());
 }
 
@@ -118,7 +118,7 @@ void TestHotfolderWaiting::notGivenBack()
     QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(EIO))) && said.contains(f.done) &&
                  said.contains(f.input + "/" + hidden.first() + "/x.tif"),
              qPrintable(said));
-    QCOMPARE(bytesOf(f.input + "/" + hidden.first() + "/x.tif"), m_small);
+    QCOMPARE(readFile(f.input + "/" + hidden.first() + "/x.tif"), m_small);
     // Tried again, in vain while the renames fail, and said once.
     waitForRounds(run, 4);
     QVERIFY2(run.failed->size() == 1, qPrintable(reports(run)));
@@ -126,7 +126,7 @@ void TestHotfolderWaiting::notGivenBack()
     TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && f.files(f.input).isEmpty() &&
                           QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden).isEmpty(),
                       f.seen() + "; " + reports(run));
-    QCOMPARE(bytesOf(f.done + "/x.tif"), m_small);
+    QCOMPARE(readFile(f.done + "/x.tif"), m_small);
     TARVIK_TRY_COMPARE(run.moved->size(), 1);
     QCOMPARE(f.files(f.processed).size(), 1);
     QCOMPARE(run.succeeded->size(), 1);
@@ -178,7 +178,7 @@ void TestHotfolderWaiting::waitingLeftAlone()
                                                                       : m_small));
     }
     for (const QString& name : names)
-        contents << bytesOf(f.dir.filePath(name));
+        contents << readFile(f.dir.filePath(name));
     // Too small: room for the picture's first part, or for the data file in whole blocks, not its
     // header.
     const qint64 block = 4096;
@@ -262,7 +262,7 @@ void TestHotfolderWaiting::waitingLeftAlone()
     *now += seen ? Qv_Tarvik_HotfolderWorker::cStuckRetryMs : Qv_Tarvik_HotfolderRetry::cLongestMs;
     TARVIK_TRY_VERIFY(f.files(target) == names && f.files(f.input).isEmpty(), f.seen() + "; " + reports(run));
     for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(bytesOf(target + "/" + names.at(i)), contents.at(i));
+        QCOMPARE(readFile(target + "/" + names.at(i)), contents.at(i));
     TARVIK_TRY_COMPARE(run.moved->size(), 1);
     QCOMPARE(run.succeeded->size(), refusedFile ? 0 : 1);
     QCOMPARE(f.files(f.processed).size(), refusedFile ? 0 : 1);

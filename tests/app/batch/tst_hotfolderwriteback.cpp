@@ -6,8 +6,11 @@
 // is a version written as the source is renamed into a done folder on its own disk that cannot be
 // renamed back. A hot folder killed while it writes such a version back leaves nothing cut short
 // under the source's name for its next start to take.
+#include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "KilledChild.h"
+#include "ShadeVersions.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
@@ -113,16 +116,6 @@ bool inDone(const std::string& path)
     return under(path, done);
 }
 
-void stopHere()
-{
-    static const char said[] = "stopped\n";
-    if (::write(STDOUT_FILENO, said, sizeof said - 1) < 0) {
-        // Nobody to tell: the parent's deadline ends the wait.
-    }
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 namespace {
@@ -213,30 +206,6 @@ void setFolders(const QString& inputFolder, const QString& doneFolder, const QBy
     rewriteWith = bytes;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
-}
-
-// Every entry of a folder, hidden ones too.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // What the input folder holds beside its sub-folders, hidden entries too.
 QStringList left(const Folders& f)
 {
@@ -244,16 +213,6 @@ QStringList left(const Folders& f)
     for (const QString& sub : {f.processed, f.done, f.error})
         all.removeAll(QFileInfo(sub).fileName());
     return all;
-}
-
-// Every report of a run, for a failure's message.
-QString reports(const HotfolderRun& run)
-{
-    QStringList said;
-    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
-        for (const QList<QVariant>& e : *spy)
-            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
-    return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
 }
 
 } // namespace
@@ -290,14 +249,8 @@ void TestHotfolderWriteBack::initTestCase()
     t.height = 12;
     t.bps = 16;
     t.rowsPerStrip = 4;
-    t.icc = bytesOf(m_profile);
-    for (const quint16 value : {quint16(0x0800), quint16(0xF000)}) {
-        t.pixels = QByteArray(int(t.rowBytes() * t.height), '\0');
-        auto* p = reinterpret_cast<quint16*>(t.pixels.data());
-        std::fill(p, p + t.pixels.size() / 2, value);
-        QVERIFY(t.write(m_dir.filePath("shade.tif")));
-        (value < 0x8000 ? m_dark : m_bright) = bytesOf(m_dir.filePath("shade.tif"));
-    }
+    t.icc = readFile(m_profile);
+    QVERIFY(writeShades(t, m_dir.filePath("shade.tif"), m_dark, m_bright));
     QVERIFY(!m_dark.isEmpty() && m_dark.size() == m_bright.size() && m_dark != m_bright);
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-writeback-XXXXXX")));
     if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
@@ -347,7 +300,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
         rewriteArmed = false;
         rewriteAtRename = false;
     });
-    QVERIFY(writeBytes(f.dir.filePath("shade.tif"), m_dark));
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     m_now = 1000;
     HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
                      [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
@@ -362,7 +315,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     QVERIFY2(run.held->isEmpty(), qPrintable(reports(run)));
     // The copy of the version converted stands in done; the new version is beside it, whole. On
     // one disk, the version stands where the rename put it.
-    QCOMPARE(bytesOf(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
+    QCOMPARE(readFile(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
     if (oneDisk) {
         QVERIFY2(said.contains(done + "/shade.tif"), qPrintable(said));
         QCOMPARE(entries(done), QStringList{"shade.tif"});
@@ -372,7 +325,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     } else {
         QVERIFY2(said.contains(done + "/shade_1.tif"), qPrintable(said));
         QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
-        QCOMPARE(bytesOf(done + "/shade_1.tif"), m_bright);
+        QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
     }
     QCOMPARE(left(f), QStringList());
     QCOMPARE(run.succeeded->size(), 1);
@@ -387,9 +340,9 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     TARVIK_TRY_VERIFY(run.succeeded->size() == 2 && left(f).isEmpty() && entries(done) == after,
                       "input: " + left(f).join(", ") + "; " + f.seen() + "; done: " + entries(done).join(", ") +
                           "; " + reports(run));
-    QCOMPARE(bytesOf(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
+    QCOMPARE(readFile(done + "/shade.tif"), oneDisk ? m_bright : m_dark);
     if (!oneDisk)
-        QCOMPARE(bytesOf(done + "/shade_1.tif"), m_bright);
+        QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
     QCOMPARE(f.files(f.processed).size(), 2);
     QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
 }
@@ -405,23 +358,17 @@ void TestHotfolderWriteBack::killedWritingBack()
     QTemporaryDir doneDir(m_elsewhere + "/killed-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
-    QVERIFY(writeBytes(f.input + "/shade.tif", m_dark));
+    QVERIFY(writeFile(f.input + "/shade.tif", m_dark));
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(cChildArgument), f.input, f.processed, done, f.error, m_profile});
-    QVERIFY2(child.waitForStarted(workdeadline::ms()), qPrintable(child.errorString()));
-    QDeadlineTimer said(workdeadline::ms());
-    while (!child.canReadLine() && !said.hasExpired() && child.state() == QProcess::Running)
-        child.waitForReadyRead(int(std::max<qint64>(1, said.remainingTime())));
-    const QByteArray line = child.readLine().trimmed();
-    if (child.state() == QProcess::Running)
-        QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
-    QVERIFY(child.waitForFinished(workdeadline::ms()));
+    QByteArray line;
+    const QString failed = killAtFirstLine(
+        child, {QString::fromLatin1(cChildArgument), f.input, f.processed, done, f.error, m_profile}, &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
     // The kill left the version half written in the source's private folder.
     QStringList taken = QDir(f.input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
     QCOMPARE(taken.size(), 1);
-    QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+    QCOMPARE(readFile(done + "/shade.tif"), m_dark);
 
     HotfolderRun run(m_parameter, f.input, f.processed, done, f.error);
     TARVIK_TRY_VERIFY(left(f).isEmpty(),
@@ -431,7 +378,7 @@ void TestHotfolderWriteBack::killedWritingBack()
     TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
     QCOMPARE(left(f), QStringList());
     QCOMPARE(entries(done), QStringList{"shade.tif"});
-    QCOMPARE(bytesOf(done + "/shade.tif"), m_dark);
+    QCOMPARE(readFile(done + "/shade.tif"), m_dark);
     QCOMPARE(f.files(f.processed).size(), 1);
     QCOMPARE(f.files(f.error), QStringList());
     QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->isEmpty(), qPrintable(reports(run)));
@@ -446,7 +393,7 @@ int writeBackUntilKilled(int argc, char** argv)
     parameter.setUseWorkProfile(true);
     parameter.setWorkProfilePath(QFile::decodeName(argv[6]));
     const QString source = QFile::decodeName(argv[2]) + "/shade.tif";
-    QByteArray other = bytesOf(source);
+    QByteArray other = readFile(source);
     if (other.isEmpty())
         return 2;
     // The last byte differs: the same size, another version.

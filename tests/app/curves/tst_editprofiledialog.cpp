@@ -172,6 +172,19 @@ QVector<float> applied(const QVector<float>& curve, const std::vector<aaPoint>& 
     return out;
 }
 
+// Saves the profile through the dialog's own accept and compares the tone curve in the file
+// written with the one the picture was drawn from.
+void compareSavedCurve(Qv_Tarvik_EditProfileDialog& dialog, const QVector<float>& picture)
+{
+    QTemporaryDir folder;
+    answerFileDialog(folder.filePath(QStringLiteral("saved.dcp")));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QFile saved(folder.filePath(QStringLiteral("saved.dcp")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(toneCurve(saved.readAll()), picture);
+}
+
 void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
@@ -486,13 +499,7 @@ void TestEditProfileDialog::editedCurveIsOneCurve()
     QCOMPARE(toneCurve(profile), picture);
 
     // The profile saved.
-    QTemporaryDir folder;
-    answerFileDialog(folder.filePath(QStringLiteral("saved.dcp")));
-    dialog.accept();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QFile saved(folder.filePath(QStringLiteral("saved.dcp")));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(toneCurve(saved.readAll()), picture);
+    compareSavedCurve(dialog, picture);
 }
 
 // The editor places no points that make no curve; handed such points, it applies nothing and
@@ -941,13 +948,7 @@ void TestEditProfileDialog::curveFileTakenOrRefused()
                                 .arg(expected)));
     }
     // The profile saved now.
-    QTemporaryDir folder;
-    answerFileDialog(folder.filePath(QStringLiteral("saved.dcp")));
-    dialog.accept();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QFile saved(folder.filePath(QStringLiteral("saved.dcp")));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(toneCurve(saved.readAll()), picture);
+    compareSavedCurve(dialog, picture);
 }
 
 void TestEditProfileDialog::saveLoadDelete()
