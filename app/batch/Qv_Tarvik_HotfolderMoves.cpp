@@ -362,9 +362,11 @@ bool Qv_Tarvik_HotfolderMoves::movePairOut(const Taking& t, const Folder& target
         note.dataTo = to.at(1);
         // Without its note, a kill between the two would leave the pair split for good: it is
         // not moved at all (Failed, tried again as any refused move).
-        if (!_pairNotePath.isEmpty() && !note.write(_pairNotePath)) {
+        int noteError = 0;
+        if (!_pairNotePath.isEmpty() && !note.write(_pairNotePath, &noteError)) {
             m.data = MoveEnd::Failed;
-            m.dataWhy = tr("the note of their move could not be written to '%1'").arg(_pairNotePath);
+            m.dataWhy = tr("the note of their move could not be written to '%1': %2")
+                                .arg(_pairNotePath, systemReason(noteError));
             return true;
         }
         if (m.placedFd >= 0)

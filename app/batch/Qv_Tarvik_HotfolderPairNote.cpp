@@ -76,10 +76,16 @@ bool Qv_Tarvik_HotfolderPairNote::holdsHeader(int fd) const
     return !headerDigest.isEmpty() && digestOf(fd) == headerDigest;
 }
 
-bool Qv_Tarvik_HotfolderPairNote::write(const QString& path) const
+bool Qv_Tarvik_HotfolderPairNote::write(const QString& path, int* error) const
 {
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (error)
+        *error = 0;
+    errno = 0;
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = errno != 0 ? errno : ENOENT;
         return false;
+    }
     QJsonObject o;
     o[QStringLiteral("header")] = header;
     o[QStringLiteral("data")] = data;
@@ -96,7 +102,11 @@ bool Qv_Tarvik_HotfolderPairNote::write(const QString& path) const
     o[QStringLiteral("headerDigest")] = QString::fromLatin1(headerDigest);
     const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
     AtomicTextFile file(QFile::encodeName(path).constData());
-    return file.isOpen() && file.write(std::string_view(text.constData(), std::size_t(text.size()))) && file.commit();
+    if (file.isOpen() && file.write(std::string_view(text.constData(), std::size_t(text.size()))) && file.commit())
+        return true;
+    if (error)
+        *error = file.error() != 0 ? file.error() : EIO;
+    return false;
 }
 
 bool Qv_Tarvik_HotfolderPairNote::read(const QString& path)

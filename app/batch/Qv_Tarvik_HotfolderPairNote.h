@@ -39,7 +39,7 @@ struct Qv_Tarvik_HotfolderPairNote
     // that, the same digest).
     bool holdsHeader(int fd) const;
     // Writes the note in place of one before; false where it cannot be written.
-    bool write(const QString& path) const;
+    bool write(const QString& path, int* error = nullptr) const;
     // The note at path; false where there is none or it is not one this program wrote.
     bool read(const QString& path);
     static void remove(const QString& path);

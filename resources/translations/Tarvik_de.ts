@@ -1778,8 +1778,8 @@
         <translation>Ihre Datendatei „%1“ hat den Eingangsordner verlassen, bevor sie verschoben wurde; die Datei kommt ohne sie nach „%2“.</translation>
     </message>
     <message>
-        <source>the note of their move could not be written to &apos;%1&apos;</source>
-        <translation>die Notiz ihrer Verschiebung konnte nicht nach „%1“ geschrieben werden</translation>
+        <source>the note of their move could not be written to &apos;%1&apos;: %2</source>
+        <translation>die Notiz ihrer Verschiebung konnte nicht nach „%1“ geschrieben werden: %2</translation>
     </message>
 </context>
 <context>

@@ -1776,7 +1776,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the note of their move could not be written to &apos;%1&apos;</source>
+        <source>the note of their move could not be written to &apos;%1&apos;: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -20,6 +20,7 @@ bool AtomicTextFile::write(std::string_view bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
             failed_ = true;
             return false;
         }

@@ -24,8 +24,12 @@ public:
     bool write(std::string_view bytes);
     // Flushes, closes and renames over the target; false (and the target untouched) on failure.
     bool commit();
+    // The system's error number of the first failure (of the open, a write or the commit); 0
+    // while nothing failed.
+    int error() const { return error_ != 0 ? error_ : file_.error(); }
 
 private:
     HeldReplacement file_;
     bool failed_ = false;
+    int error_ = 0;
 };

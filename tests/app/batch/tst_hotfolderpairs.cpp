@@ -23,7 +23,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -573,7 +575,9 @@ void TestHotfolderPairs::pairNoteCannotBeWritten()
     QVERIFY(arrive(f, "x.hdr") && arrive(f, "x.raw"));
     TARVIK_TRY_VERIFY(!run->failed->isEmpty(), f.seen());
     const QString said = run->failed->first().at(1).toString();
-    QVERIFY2(said.contains(QStringLiteral("the note of their move could not be written to '%1'").arg(note)),
+    // With the system's words: a folder stands where the note goes.
+    QVERIFY2(said.contains(QStringLiteral("the note of their move could not be written to '%1': %2")
+                                   .arg(note, QString::fromLocal8Bit(std::strerror(EISDIR)))),
              qPrintable(said));
     // Its move is tried again, and fails again without a word.
     waitForARound(*run);
