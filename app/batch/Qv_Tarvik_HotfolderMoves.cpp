@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderMoves.h"
 
+#include "app/batch/Qv_Tarvik_HotfolderKeptNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -62,25 +64,84 @@ void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, i
     k.from = &target;
     k.fd = ::fcntl(keptFd, F_DUPFD_CLOEXEC, 0);
     const QString keptName = QFileInfo(keptAt).fileName();
-    if (!keptAt.isEmpty())
+    if (!keptAt.isEmpty()) {
         k.at = target.handlePath() + QLatin1Char('/') + keptName;
+        k.keptName = keptName;
+    }
     struct stat st;
     k.size = k.fd >= 0 && ::fstat(k.fd, &st) == 0 ? qint64(st.st_size) : 0;
     k.retry = Qv_Tarvik_HotfolderRetry(_clock());
+    if (k.fd >= 0)
+        _kept.push_back(k);
     const QString reason = systemReason(error);
-    if (!keptAt.isEmpty())
+    // Noted for the next start: in the folder it looks like the copy of a source of its own name.
+    int noteError = 0;
+    const bool noted = k.fd < 0 || keptAt.isEmpty() || noteKept(&noteError);
+    if (!keptAt.isEmpty() && noted)
         _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
                                 "back there: %1. It is kept at '%2' and goes back to the input folder, to be "
                                 "converted, once that folder takes it.")
                                  .arg(reason, target.path() + QLatin1Char('/') + keptName));
+    else if (!keptAt.isEmpty())
+        _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
+                                "back there: %1. It is kept at '%2' and goes back to the input folder, to be "
+                                "converted, once that folder takes it; its note for the next start could not be "
+                                "written to '%3': %4, so it stays there should the program end first.")
+                                 .arg(reason, target.path() + QLatin1Char('/') + keptName, _keptNotePath,
+                                      systemReason(noteError)));
     else
         _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
                                 "back there: %1, nor kept beside its copy in '%2': %3. The program holds it and "
                                 "writes it back to the input folder, to be converted, once that folder takes it; "
                                 "it is lost should the program end first.")
                                  .arg(reason, target.path(), systemReason(keptError)));
-    if (k.fd >= 0)
+}
+
+bool Qv_Tarvik_HotfolderMoves::noteKept(int* error) const
+{
+    Qv_Tarvik_HotfolderKeptNote note;
+    for (const Kept& k : _kept)
+        if (!k.at.isEmpty())
+            note.versions.push_back(Qv_Tarvik_HotfolderKeptNote::Version::of(k.fd, k.name, k.from->path(), k.keptName));
+    if (_keptNotePath.isEmpty()) {
+        if (error)
+            *error = ENOENT;
+        return note.versions.empty();
+    }
+    return note.write(_keptNotePath, error);
+}
+
+void Qv_Tarvik_HotfolderMoves::resumeKept(const QString& notePath)
+{
+    _keptNotePath = notePath;
+    Qv_Tarvik_HotfolderKeptNote note;
+    note.read(notePath);
+    for (const Qv_Tarvik_HotfolderKeptNote::Version& v : note.versions) {
+        // Only where the hot folder still keeps its files there, and only the very file kept: a
+        // file another put under its name since, or the user's own of that name, stays as it is.
+        const Folder* from = _done && _done->path() == v.folder     ? _done.get()
+                             : _error && _error->path() == v.folder ? _error.get()
+                                                                    : nullptr;
+        if (!from)
+            continue;
+        Kept k;
+        k.name = v.name;
+        k.from = from;
+        k.keptName = v.keptName;
+        k.at = from->handlePath() + QLatin1Char('/') + v.keptName;
+        k.fd = Files::openRegular(k.at);
+        if (!v.isFile(k.fd)) {
+            if (k.fd >= 0)
+                ::close(k.fd);
+            continue;
+        }
+        k.size = v.size;
+        // No try of this run failed yet: the first look at the input folder decides.
+        k.retry = Qv_Tarvik_HotfolderRetry(_clock() - Qv_Tarvik_HotfolderRetry::cFirstMs);
         _kept.push_back(k);
+    }
+    // What went or was replaced meanwhile is noted no more.
+    noteKept();
 }
 
 void Qv_Tarvik_HotfolderMoves::retryKept()
@@ -104,7 +165,12 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
             continue;
         }
         ::close(k.fd);
+        const bool noted = !k.at.isEmpty();
         it = _kept.erase(it);
+        // Its work is done: the next start has nothing of it to send back. A note that cannot
+        // be written names a file that went, which that start finds gone and drops.
+        if (noted)
+            noteKept();
     }
 }
 

@@ -134,6 +134,10 @@ public:
     // notWrittenBack) into the input folder, under their names or free ones like them, to be
     // converted, once it can plausibly take them, at the pace of the retry schedule.
     void retryKept();
+    // At the start, before anything is converted: the versions a run before kept, as the note at
+    // notePath (Qv_Tarvik_HotfolderKeptNote) names them, go back as this run's do (retryKept());
+    // the versions this run keeps are noted there too, until they went back.
+    void resumeKept(const QString& notePath);
 
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
@@ -247,16 +251,23 @@ private:
     QString _hiddenAt;
     // Versions the input folder could not take back, kept until it does (retryKept()): the name
     // they go back under, the folder they were kept in (its path there, or none where only the
-    // descriptor holds them), the descriptor (owned), their size and when they are tried again.
+    // descriptor holds them, and their name there), the descriptor (owned), their size and when
+    // they are tried again.
     struct Kept
     {
-        QString name, at;
+        QString name, at, keptName;
         const Folder* from = nullptr;
         int fd = -1;
         qint64 size = 0;
         Qv_Tarvik_HotfolderRetry retry;
     };
     std::vector<Kept> _kept;
+    // Where the versions kept in a folder are noted for the next start; empty without a data
+    // folder.
+    QString _keptNotePath;
+    // Notes every version kept in a folder in place of the note before; false, with the
+    // system's error, where the note cannot be written.
+    bool noteKept(int* error = nullptr) const;
     // Keeps the version told by MoveHooks::notWrittenBack of the file `name` moved to target, and
     // says so, once, with the system's words and where it is.
     void keep(const QString& name, const Folder& target, int error, int keptError, const QString& keptAt,

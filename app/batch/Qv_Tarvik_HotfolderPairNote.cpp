@@ -1,16 +1,8 @@
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 
 #include "app/batch/FileDigest.h"
+#include "app/batch/HotfolderNoteFile.h"
 
-#include "app/core/Qv_Tarvik_ApplicationPaths.h"
-#include "colour/maths/files/AtomicTextFile.h"
-#include "colour/maths/files/OpenedFile.h"
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -39,22 +31,11 @@ bool isDigest(const QByteArray& digest)
            });
 }
 
-// A name of a file of the folder itself.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 } // namespace
 
 QString Qv_Tarvik_HotfolderPairNote::pathFor(const QString& inputFolderPath)
 {
-    const QString data = Qv_Tarvik_ApplicationPaths::dataDirPath();
-    if (data.isEmpty())
-        return QString();
-    const QByteArray key = QCryptographicHash::hash(QFile::encodeName(inputFolderPath), QCryptographicHash::Sha1);
-    return data + QStringLiteral("/hotfolders/") + QString::fromLatin1(key.toHex()) + QStringLiteral(".pair");
+    return HotfolderNoteFile::pathFor(inputFolderPath, QStringLiteral("pair"));
 }
 
 QByteArray Qv_Tarvik_HotfolderPairNote::digestOf(int fd, const std::function<bool()>& cancelled)
@@ -78,14 +59,6 @@ bool Qv_Tarvik_HotfolderPairNote::holdsHeader(int fd) const
 
 bool Qv_Tarvik_HotfolderPairNote::write(const QString& path, int* error) const
 {
-    if (error)
-        *error = 0;
-    errno = 0;
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error)
-            *error = errno != 0 ? errno : ENOENT;
-        return false;
-    }
     QJsonObject o;
     o[QStringLiteral("header")] = header;
     o[QStringLiteral("data")] = data;
@@ -100,24 +73,14 @@ bool Qv_Tarvik_HotfolderPairNote::write(const QString& path, int* error) const
     o[QStringLiteral("dataModified")] = QString::number(dataModified);
     o[QStringLiteral("headerChanged")] = QString::number(headerChanged);
     o[QStringLiteral("headerDigest")] = QString::fromLatin1(headerDigest);
-    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    AtomicTextFile file(QFile::encodeName(path).constData());
-    if (file.isOpen() && file.write(std::string_view(text.constData(), std::size_t(text.size()))) && file.commit())
-        return true;
-    if (error)
-        *error = file.error() != 0 ? file.error() : EIO;
-    return false;
+    return HotfolderNoteFile::write(path, o, error);
 }
 
 bool Qv_Tarvik_HotfolderPairNote::read(const QString& path)
 {
-    if (path.isEmpty())
+    QJsonObject o;
+    if (!HotfolderNoteFile::read(path, cNoteBytes, &o))
         return false;
-    OpenedFile file(QFile::encodeName(path).toStdString());
-    std::string text;
-    if (!file.isOpen() || !file.readAll(&text, cNoteBytes))
-        return false;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     auto number = [&o](const char* key, bool* ok) { return o.value(QLatin1String(key)).toString().toLongLong(ok); };
     bool ok[6] = {};
     header = o.value(QStringLiteral("header")).toString();
@@ -130,7 +93,8 @@ bool Qv_Tarvik_HotfolderPairNote::read(const QString& path)
     headerInode = o.value(QStringLiteral("headerInode")).toString().toULongLong(&ok[2]);
     dataSize = number("dataSize", &ok[3]);
     dataModified = number("dataModified", &ok[4]);
-    ok[5] = isPlainName(header) && isPlainName(data) && isPlainName(headerTo) && isPlainName(dataTo);
+    ok[5] = HotfolderNoteFile::isPlainName(header) && HotfolderNoteFile::isPlainName(data) &&
+            HotfolderNoteFile::isPlainName(headerTo) && HotfolderNoteFile::isPlainName(dataTo);
     // Absent from a note of an earlier version; where present, as this version writes them.
     headerChanged = 0;
     headerDigest.clear();
@@ -145,6 +109,5 @@ bool Qv_Tarvik_HotfolderPairNote::read(const QString& path)
 
 void Qv_Tarvik_HotfolderPairNote::remove(const QString& path)
 {
-    if (!path.isEmpty())
-        QFile::remove(path);
+    HotfolderNoteFile::remove(path);
 }

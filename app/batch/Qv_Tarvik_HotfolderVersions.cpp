@@ -90,11 +90,13 @@ public:
         return m_watch >= 0 && !m_heard;
     }
     // It was set and heard no write: whatever it heard changed the file's attributes alone.
-    bool heardNoWrite()
+    bool heardNoWrite() { return m_watch >= 0 && writes() == 0; }
+    // How many writes it heard since it was set. The kernel queues a write's event before the
+    // write returns: a write that ended before this was asked is counted.
+    quint64 writes()
     {
         hear();
-        // Events dropped for a full queue may have been writes.
-        return m_watch >= 0 && (m_heard & (IN_MODIFY | IN_Q_OVERFLOW)) == 0;
+        return m_writes;
     }
 
 private:
@@ -105,12 +107,16 @@ private:
             for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 m_heard |= event->mask;
+                // Events dropped for a full queue may have been writes.
+                if (event->mask & (IN_MODIFY | IN_Q_OVERFLOW))
+                    ++m_writes;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
     }
 
     int m_watch = -1;
     quint32 m_heard = 0;
+    quint64 m_writes = 0;
 };
 
 namespace {
@@ -173,10 +179,17 @@ Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::versionOf(int
     return nullptr;
 }
 
+bool Qv_Tarvik_HotfolderVersions::heardWrite(const Version& v)
+{
+    return v.watch && v.watch->answers() && v.watch->writes() != v.writesJudged;
+}
+
 bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
 {
+    // Where times tick coarsely, a write in the tick of the last change that counts leaves every
+    // time as it was: a write heard outweighs them.
     const FileNow now = fileNow(v.fd);
-    return !v.other && sameContent(v, now) && now.changed == v.changed && now.links == v.links;
+    return !v.other && sameContent(v, now) && now.changed == v.changed && now.links == v.links && !heardWrite(v);
 }
 
 bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v) const
@@ -198,6 +211,10 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
     const FileNow before = fileNow(v.fd);
     if (v.other || (v.digest.isEmpty() && !v.copy) || !sameContent(v, before))
         return false;
+    // A write while it is compared may fall behind the comparison's reach yet leave the times as
+    // they were: only a comparison the watch heard no write during proves anything.
+    const bool watched = v.watch && v.watch->answers();
+    const quint64 writesBefore = watched ? v.watch->writes() : 0;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
     // less than a digest of either. Either comparison reads only as far as the first difference.
     const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy, m_cancelled)
@@ -209,10 +226,13 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
     // Another version stays another: it is not read again at each question.
     if (!same && after.changed == before.changed)
         v.other = true;
-    if (!same || !sameContent(v, after) || after.changed != before.changed)
+    if (!same || !sameContent(v, after) || after.changed != before.changed ||
+        (watched && v.watch->writes() != writesBefore))
         return false;
     v.changed = after.changed;
     v.links = after.links;
+    // The writes heard before it are judged: the file holds the version taken all the same.
+    v.writesJudged = writesBefore;
     return true;
 }
 
@@ -224,14 +244,18 @@ bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
         const FileNow now = fileNow(v.fd);
         if (v.other || !sameContent(v, now))
             return false;
-        if (now.changed == v.changed)
+        // Equal times prove nothing where a watch heard a write: times tick coarsely (every few
+        // milliseconds), and a write in the tick of the file's take or of the move's last rename
+        // leaves size and times as they were recorded. The watch is asked before the clock.
+        const bool heard = heardWrite(v);
+        if (now.changed == v.changed && !heard)
             return true;
         // Only its change time moved (its attributes or its count of names changed, or a writer
         // kept its times): what it holds decides, whatever its count of names, which proves
         // nothing of that (a backup's hard-link snapshot adds a name to a file its client
         // rewrites in place). A watch that hears every writer and heard no write since the file
         // was taken tells it unchanged; else what it held, where that was taken.
-        if (v.watch && v.watch->answers() && v.watch->heardNoWrite()) {
+        if (!heard && v.watch && v.watch->answers()) {
             v.changed = now.changed;
             v.links = now.links;
             return true;

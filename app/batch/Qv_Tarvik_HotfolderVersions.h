@@ -16,7 +16,10 @@
 // mount) and with or without an inotify watch.
 //
 // A file's size, modification time and change time are compared as it was taken; the change
-// time, which no writer can set back, is what tells a rewrite that keeps the times. The move's
+// time, which no writer can set back, is what tells a rewrite that keeps the times. Those times
+// tick coarsely (every few milliseconds): a write in the tick of the file's take, or of the move's
+// own last change of it, leaves them all as recorded. So a watch that hears every writer is asked
+// before the clock: where it heard a write, equal times prove nothing. The move's
 // own changes of the file (its renames, its removal after its copy) change that time too; it
 // counts as the file's own only where a watch on the file heard no write while they ran (a change
 // of attributes alone, as the link and removal of a rename without flags raise, leaves what the
@@ -54,6 +57,9 @@ public:
         bool other = false;
         // Set as it was taken: whether it was written to since.
         std::shared_ptr<Watch> watch;
+        // How many of the writes the watch heard were judged already: what the file held after
+        // them was found to be the version taken.
+        quint64 writesJudged = 0;
     };
 
     // Asked before each part of a read of a whole file: true gives the read up (the worker's
@@ -73,7 +79,8 @@ public:
     // taken from it changes that count and not what it holds, but a writer may add or take one
     // as it rewrites the file with its times set back. A watch set as it was taken that hears
     // every writer and heard no write answers that; else what it held, where that was read; else
-    // it counts as another version.
+    // it counts as another version. Where that watch heard a write, the file is judged by what it
+    // holds even where no time moved.
     bool unchanged(int fd = -1);
     // The first file taken (0: the file, 1: its data file) that became shorter; -1 where none did.
     int shrunk() const;
@@ -86,7 +93,10 @@ public:
 
 private:
     Version* versionOf(int fd);
-    // The file is exactly as taken: its change time and its count of names too.
+    // A watch that hears every writer heard a write to the file that was not judged yet.
+    static bool heardWrite(const Version& v);
+    // The file is exactly as taken: its change time and its count of names too, and no write
+    // heard since.
     static bool isIntact(const Version& v);
     // Reads what the file holds while it is exactly as taken; false where it no longer is, or the
     // read was given up.

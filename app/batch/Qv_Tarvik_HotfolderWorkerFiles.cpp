@@ -1,6 +1,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderKeptNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "image/core/LoadReasons.h"
@@ -36,6 +37,9 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
             folder->putBackTaken([this] { return isCancelled(); });
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
+    // Versions a run before kept beside their copies go back to be converted, as that run's
+    // would have (a kill while one went back left it under its name again, just above).
+    _moves.resumeKept(Qv_Tarvik_HotfolderKeptNote::pathFor(_inputFolderPath));
     // A run killed while it wrote a result or moved a file onto another file system (into the
     // input folder too: a data file given back, a version kept elsewhere going back) left a
     // hidden temporary file behind; a running hot folder's own are held, and stay.

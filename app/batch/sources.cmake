@@ -7,6 +7,8 @@ list(APPEND TARVIK_CONVERSION_SOURCES
     batch/Qv_Tarvik_HotfolderWorkerConversion.cpp
     batch/Qv_Tarvik_HotfolderWorkerMetadata.cpp batch/Qv_Tarvik_HotfolderWorkerKinds.cpp batch/Qv_Tarvik_HotfolderWorkerPairs.cpp batch/Qv_Tarvik_HotfolderSource.h
     batch/Qv_Tarvik_HotfolderPairNote.h batch/Qv_Tarvik_HotfolderPairNote.cpp
+    batch/Qv_Tarvik_HotfolderKeptNote.h batch/Qv_Tarvik_HotfolderKeptNote.cpp
+    batch/HotfolderNoteFile.h batch/HotfolderNoteFile.cpp
     batch/Qv_Tarvik_HotfolderVersions.h batch/Qv_Tarvik_HotfolderVersions.cpp
     batch/FileDigest.h batch/FileDigest.cpp
     batch/Qv_Tarvik_HotfolderRetry.h batch/Qv_Tarvik_HotfolderRetry.cpp

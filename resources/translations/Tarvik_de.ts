@@ -1765,6 +1765,10 @@
         <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1. Sie wird unter „%2“ aufbewahrt und kommt in den Eingangsordner zurück, um umgewandelt zu werden, sobald dieser sie aufnimmt.</translation>
     </message>
     <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1. It is kept at &apos;%2&apos; and goes back to the input folder, to be converted, once that folder takes it; its note for the next start could not be written to &apos;%3&apos;: %4, so it stays there should the program end first.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1. Sie wird unter „%2“ aufbewahrt und kommt in den Eingangsordner zurück, um umgewandelt zu werden, sobald dieser sie aufnimmt; ihre Notiz für den nächsten Start konnte nicht nach „%3“ geschrieben werden: %4, daher bleibt sie dort, falls das Programm vorher endet.</translation>
+    </message>
+    <message>
         <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
         <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1, und auch nicht neben ihrer Kopie in „%2“ aufbewahrt werden: %3. Das Programm hält sie fest und schreibt sie in den Eingangsordner zurück, um sie umzuwandeln, sobald dieser sie aufnimmt; endet das Programm vorher, geht sie verloren.</translation>
     </message>

@@ -1763,6 +1763,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1. It is kept at &apos;%2&apos; and goes back to the input folder, to be converted, once that folder takes it; its note for the next start could not be written to &apos;%3&apos;: %4, so it stays there should the program end first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
         <translation type="unfinished"></translation>
     </message>

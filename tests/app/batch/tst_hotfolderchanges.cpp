@@ -12,6 +12,7 @@
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/CutWhileRead.h"
+#include "tests/support/HeldFileTimes.h"
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
@@ -248,12 +249,19 @@ private slots:
     void cleanupTestCase();
     void rewrittenWhileConverted_data();
     void rewrittenWhileConverted();
+    void rewrittenInOneTick_data();
+    void rewrittenInOneTick();
     void pairCutWhileRead_data();
     void pairCutWhileRead();
     void heldFileReplaced_data();
     void heldFileReplaced();
 
 private:
+    // The rows of rewrittenWhileConverted() and rewrittenInOneTick(): with oneTick, the source's
+    // times are held still from before it comes, as a file system whose times tick coarsely
+    // leaves them through changes within one tick.
+    void rewriteWhileConverted(bool oneTick);
+
     QTemporaryDir m_dir;
     // A folder on another file system than m_dir; empty when none could be had.
     QString m_elsewhere;
@@ -396,6 +404,68 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
 
 void TestHotfolderChanges::rewrittenWhileConverted()
 {
+    rewriteWhileConverted(false);
+}
+
+void TestHotfolderChanges::rewrittenInOneTick_data()
+{
+    // As rewrittenWhileConverted_data(); the source's size, modification and change times stay as
+    // they were when it came, whatever is done to it: every write falls in the tick of its take
+    // or of the move's last own change of it, which only a watch hears.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("truncated");
+    QTest::addColumn<bool>("timesKept");
+    QTest::addColumn<bool>("doneElsewhere");
+    QTest::addColumn<bool>("exiftool");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("lacks");
+    QTest::addColumn<QString>("names");
+    const QStringList bright{"shade.tif: bright"};
+    const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
+    for (const bool elsewhere : {false, true}) {
+        const QString where = elsewhere ? QStringLiteral(", done elsewhere") : QString();
+        const auto row = [&where](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + where));
+        };
+        row("converted once, not again and again")
+            << "none" << false << false << elsewhere << false << QStringList{"shade.tif: dark"} << QString() << QString();
+        row("cp over it while read") << "read" << true << false << elsewhere << false << bright << QString() << QString();
+        row("written over in place while read") << "read" << false << false << elsewhere << false << bright << QString()
+                                                << QString();
+        row("written over as its result takes its name")
+            << "placing" << false << false << elsewhere << false << bright << QString() << QString();
+        row("written over as it is moved out") << "move" << false << false << elsewhere << false << both << QString()
+                                               << QString();
+        row("written over as its name is taken") << "take" << false << false << elsewhere << false << both << QString()
+                                                 << QString();
+        row("written over after it was taken") << "taken" << false << false << elsewhere << false << both << QString()
+                                               << QString();
+    }
+    QTest::newRow("written over as it is renamed into done")
+        << "rename" << false << false << false << false << both << QString() << QString();
+    QTest::newRow("written over as its copy is synced, done elsewhere")
+        << "sync" << false << false << true << false << both << QString() << QString();
+    QTest::newRow("written over once its copy has its name, done elsewhere")
+        << "placed" << false << false << true << false << both << QString() << QString();
+    QTest::newRow("written over just before its removal, done elsewhere")
+        << "removal" << false << false << true << false << both << QString() << QString();
+    // A rename made of a link and a removal changes only the file's count of names.
+    for (const char* when : {"none", "take", "rename", "removal"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, without rename flags").arg(QLatin1String(when))))
+            << QString::fromLatin1(when) << false << false << false << false
+            << (qstrcmp(when, "none") == 0 ? QStringList{"shade.tif: dark"} : both) << QStringLiteral("flags")
+            << QString();
+}
+
+// A write the watch heard counts, whatever the times say: no result of the version taken, nor of
+// neither, is put in place or reported once the file was written to.
+void TestHotfolderChanges::rewrittenInOneTick()
+{
+    rewriteWhileConverted(true);
+}
+
+void TestHotfolderChanges::rewriteWhileConverted(bool oneTick)
+{
     QFETCH(QString, when);
     QFETCH(bool, truncated);
     QFETCH(bool, timesKept);
@@ -437,6 +507,9 @@ void TestHotfolderChanges::rewrittenWhileConverted()
     const auto disarmed = qScopeGuard([] { CutWhileRead::disarm(); });
     CutWhileRead::cut = false;
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    const auto released = qScopeGuard([] { HeldFileTimes::release(); });
+    if (oneTick)
+        QVERIFY(HeldFileTimes::hold(f.dir.filePath("shade.tif")));
     // The snapshot's name, outside the input folder.
     const QString snapshot = f.dir.filePath("snapshot.tif");
     if (names == "removed")

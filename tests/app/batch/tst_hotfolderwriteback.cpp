@@ -13,7 +13,9 @@
 #include "ShadeVersions.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "app/batch/Qv_Tarvik_HotfolderKeptNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
+#include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
 #include "tests/support/WorkDeadline.h"
 
@@ -29,6 +31,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +63,8 @@ std::atomic<bool> rewriteArmed{false}, rewritten{false}, refuseDone{false}, stop
 // folder, and its rename back from there fails with refusedBack.
 std::atomic<bool> rewriteAtRename{false};
 std::atomic<int> refusedBack{0};
+// Writes of the hot folders' notes in the user's data folder fail with ENOSPC.
+std::atomic<bool> refuseNotes{false};
 
 std::string pathOfFd(int fd)
 {
@@ -179,6 +184,10 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
             stopHere();
         }
     }
+    if (refuseNotes.load() && pathOfFd(fd).find("/hotfolders/") != std::string::npos) {
+        errno = ENOSPC;
+        return -1;
+    }
     if (const int error = refusedWith.load()) {
         const std::string path = pathOfFd(fd);
         if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path))) {
@@ -228,6 +237,13 @@ private slots:
     void killedWritingBack();
 
 private:
+    // The rest of versionNotWrittenBack() where the hot folder is restarted before the input
+    // folder has room (running: the run, started() a new one): a version kept goes back and is
+    // converted once, but not where its name in done was replaced by another file (replaced),
+    // nor where its note could not be written (unnoted).
+    void restartWithRoom(const Folders& f, const QString& done, const QString& replaced, bool unnoted,
+                         std::unique_ptr<HotfolderRun>& running, const std::function<HotfolderRun*()>& started);
+
     QTemporaryDir m_dir;
     std::unique_ptr<QTemporaryDir> m_shm;
     // A folder on another file system than m_dir; empty when none could be had.
@@ -265,13 +281,27 @@ void TestHotfolderWriteBack::versionNotWrittenBack_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("nowhere");
     QTest::addColumn<bool>("oneDisk");
-    QTest::newRow("input disk full") << int(ENOSPC) << false << false;
-    QTest::newRow("input quota used up") << int(EDQUOT) << false << false;
-    QTest::newRow("input disk failing") << int(EIO) << false << false;
-    QTest::newRow("input disk full, and the done folder's") << int(ENOSPC) << true << false;
-    QTest::newRow("input quota used up, and the done folder's") << int(EDQUOT) << true << false;
-    QTest::newRow("one disk, the rename back out of done failing") << int(EIO) << false << true;
-    QTest::newRow("one disk, the rename back out of done refused") << int(EACCES) << false << true;
+    // What comes before the room: nothing; a restart of the hot folder; a restart, the kept
+    // version's name taken meanwhile by another file; a restart, the note of the version kept
+    // refused as it was kept.
+    QTest::addColumn<QString>("between");
+    QTest::newRow("input disk full") << int(ENOSPC) << false << false << QString();
+    QTest::newRow("input quota used up") << int(EDQUOT) << false << false << QString();
+    QTest::newRow("input disk failing") << int(EIO) << false << false << QString();
+    QTest::newRow("input disk full, and the done folder's") << int(ENOSPC) << true << false << QString();
+    QTest::newRow("input quota used up, and the done folder's") << int(EDQUOT) << true << false << QString();
+    QTest::newRow("one disk, the rename back out of done failing") << int(EIO) << false << true << QString();
+    QTest::newRow("one disk, the rename back out of done refused") << int(EACCES) << false << true << QString();
+    for (const bool oneDisk : {false, true}) {
+        const int error = oneDisk ? int(EIO) : int(ENOSPC);
+        const QString disks = oneDisk ? QStringLiteral("one disk, the rename back out of done failing")
+                                      : QStringLiteral("input disk full");
+        QTest::newRow(qPrintable(disks + ", restarted")) << error << false << oneDisk << QStringLiteral("restart");
+        QTest::newRow(qPrintable(disks + ", restarted, another file put at its name"))
+            << error << false << oneDisk << QStringLiteral("replaced");
+        QTest::newRow(qPrintable(disks + ", its note refused, restarted"))
+            << error << false << oneDisk << QStringLiteral("unnoted");
+    }
 }
 
 // The version written just before the source's removal cannot be written back: the copy of the
@@ -283,6 +313,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     QFETCH(int, error);
     QFETCH(bool, nowhere);
     QFETCH(bool, oneDisk);
+    QFETCH(QString, between);
     if (m_elsewhere.isEmpty() && !oneDisk)
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
     Folders f;
@@ -294,16 +325,23 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     rewritten = false;
     (oneDisk ? refusedBack : refusedWith) = error;
     (oneDisk ? rewriteAtRename : rewriteArmed) = true;
+    refuseNotes = between == "unnoted";
     const auto quiet = qScopeGuard([] {
         refusedWith = 0;
         refusedBack = 0;
         rewriteArmed = false;
         rewriteAtRename = false;
+        refuseNotes = false;
     });
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     m_now = 1000;
-    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
-                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    const auto started = [&] {
+        return new HotfolderRun(m_parameter, f.input, f.processed, done, f.error, [this](Qv_Tarvik_HotfolderWorker& worker) {
+            worker.setClock([this] { return m_now.load(); });
+        });
+    };
+    std::unique_ptr<HotfolderRun> running(started());
+    const HotfolderRun& run = *running;
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
     TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; done: " + entries(done).join(", ") + "; " + reports(run));
     QVERIFY2(rewritten, "the source was not written over as it was moved");
@@ -327,8 +365,15 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
         QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
         QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
     }
+    // A note that cannot be written is said, beside the version's place.
+    QCOMPARE(said.contains("next start"), between == "unnoted");
     QCOMPARE(left(f), QStringList());
     QCOMPARE(run.succeeded->size(), 1);
+    if (!between.isEmpty()) {
+        restartWithRoom(f, done, between == "replaced" ? (oneDisk ? "shade.tif" : "shade_1.tif") : QString(),
+                        between == "unnoted", running, started);
+        return;
+    }
 
     // Room again: it goes back to the input folder, is converted, and goes to done beside the
     // version before (on one disk, where it stood).
@@ -345,6 +390,54 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
         QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
     QCOMPARE(f.files(f.processed).size(), 2);
     QVERIFY2(run.failed->size() == 1 && run.held->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderWriteBack::restartWithRoom(const Folders& f, const QString& done, const QString& replaced,
+                                             bool unnoted, std::unique_ptr<HotfolderRun>& running,
+                                             const std::function<HotfolderRun*()>& started)
+{
+    running.reset();
+    // The note of this hot folder's kept versions, in the user's data folder.
+    const QString note = Qv_Tarvik_HotfolderKeptNote::pathFor(f.input);
+    QVERIFY(note.startsWith(Qv_Tarvik_ApplicationPaths::dataDirPath() + "/"));
+    const auto noted = [&note] { return QFileInfo::exists(note); };
+    QCOMPARE(noted(), !unnoted);
+    // Another file under the kept version's name: of another inode, and its bytes another's.
+    const QByteArray stranger = "a file of someone else's";
+    if (!replaced.isEmpty()) {
+        QVERIFY(writeFile(f.dir.filePath("stranger"), stranger));
+        QVERIFY(QFile::remove(done + "/" + replaced));
+        QVERIFY(QFile::rename(f.dir.filePath("stranger"), done + "/" + replaced));
+    }
+    const QStringList before = entries(done);
+    refusedWith = 0;
+    refusedBack = 0;
+    m_now = 1000 + 3600 * 1000;
+    running.reset(started());
+    const HotfolderRun& run = *running;
+    if (replaced.isEmpty() && !unnoted) {
+        // The version kept goes back and is converted, once, as it would have without the restart.
+        TARVIK_TRY_VERIFY(run.succeeded->size() == 1 && left(f).isEmpty() && entries(done) == before,
+                          "input: " + left(f).join(", ") + "; " + f.seen() + "; done: " + entries(done).join(", ") +
+                              "; " + reports(run));
+        QCOMPARE(readFile(done + "/" + before.last()), m_bright);
+        QCOMPARE(f.files(f.processed).size(), 2);
+    }
+    // Several rounds on, nothing more went back or was converted.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8 && !noted(),
+                      QString::number(run.worker->folderListings()) + (noted() ? "; still noted" : ""));
+    QCOMPARE(entries(done), before);
+    QCOMPARE(left(f), QStringList());
+    QVERIFY2(run.failed->isEmpty() && run.held->isEmpty(), qPrintable(reports(run)));
+    if (!replaced.isEmpty() || unnoted) {
+        QVERIFY2(run.succeeded->isEmpty(), qPrintable(reports(run)));
+        QCOMPARE(f.files(f.processed).size(), 1);
+    } else {
+        QCOMPARE(run.succeeded->size(), 1);
+    }
+    if (!replaced.isEmpty())
+        QCOMPARE(readFile(done + "/" + replaced), stranger);
 }
 
 // A hot folder killed while it writes back a version written just before the source's removal:
