@@ -55,9 +55,9 @@ struct HotfolderRun
 inline QString reports(const HotfolderRun& run)
 {
     QStringList said;
-    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
-        for (const QList<QVariant>& e : *spy)
-            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
+    for (const SignalRelay* relay : {run.failed.get(), run.held.get()})
+        for (const QList<QVariant>& e : *relay)
+            said << (relay == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
     return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
 }
 
