@@ -79,8 +79,10 @@ void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, i
                                 "writes it back to the input folder, to be converted, once that folder takes it; "
                                 "it is lost should the program end first.")
                                  .arg(reason, target.path(), systemReason(keptError)));
-    if (k.fd >= 0)
+    if (k.fd >= 0) {
         _kept.push_back(k);
+        _reports.kept(name);
+    }
 }
 
 void Qv_Tarvik_HotfolderMoves::retryKept()
@@ -103,6 +105,7 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
             ++it;
             continue;
         }
+        _reports.keptBack(k.name, there ? QFileInfo(placed).fileName() : QString());
         ::close(k.fd);
         it = _kept.erase(it);
     }
@@ -471,8 +474,9 @@ const Qv_Tarvik_HotfolderMoves::Waiting* Qv_Tarvik_HotfolderMoves::waitingFor(co
     };
     if (same(it->state, now) && same(it->data, data))
         return &it.value();
-    // Another file under its name: the one that waited for its move is not there to be moved.
-    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
+    // Another file under its name: the one that waited for its move (or for room) is not there
+    // to be moved (or converted).
+    if (it->cause != Waiting::Cause::Incomplete && !it->hidden && it->state.inode != now.inode)
         _reports.gone(name);
     _waiting.erase(it);
     return nullptr;
@@ -515,7 +519,7 @@ void Qv_Tarvik_HotfolderMoves::forgetGone(const QVector<Folder::Entry>& files)
             ++it;
             continue;
         }
-        if (it->cause == Waiting::Cause::Stuck)
+        if (it->cause != Waiting::Cause::Incomplete)
             _reports.gone(it.key());
         it = _waiting.erase(it);
     }
