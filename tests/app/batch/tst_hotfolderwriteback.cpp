@@ -206,6 +206,29 @@ void setFolders(const QString& inputFolder, const QString& doneFolder, const QBy
     rewriteWith = bytes;
 }
 
+// For the length of a test: the source, moved from input to done, is written over with version
+// as it leaves, and that version's write-back fails with error (into the input folder, and with
+// nowhere into the done folder too; with oneDisk, its rename back out of done).
+struct RefusedWriteBack
+{
+    RefusedWriteBack(const QString& inputFolder, const QString& doneFolder, const QByteArray& version, int error,
+                     bool nowhere, bool oneDisk)
+    {
+        setFolders(inputFolder, doneFolder, version);
+        refuseDone = nowhere;
+        rewritten = false;
+        (oneDisk ? refusedBack : refusedWith) = error;
+        (oneDisk ? rewriteAtRename : rewriteArmed) = true;
+    }
+    ~RefusedWriteBack()
+    {
+        refusedWith = 0;
+        refusedBack = 0;
+        rewriteArmed = false;
+        rewriteAtRename = false;
+    }
+};
+
 // What the input folder holds beside its sub-folders, hidden entries too.
 QStringList left(const Folders& f)
 {
@@ -291,17 +314,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     QTemporaryDir doneDir((oneDisk ? f.dir.path() : m_elsewhere) + "/done-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
-    setFolders(f.input, done, m_bright);
-    refuseDone = nowhere;
-    rewritten = false;
-    (oneDisk ? refusedBack : refusedWith) = error;
-    (oneDisk ? rewriteAtRename : rewriteArmed) = true;
-    const auto quiet = qScopeGuard([] {
-        refusedWith = 0;
-        refusedBack = 0;
-        rewriteArmed = false;
-        rewriteAtRename = false;
-    });
+    const RefusedWriteBack refusal(f.input, done, m_bright, error, nowhere, oneDisk);
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     m_now = 1000;
     HotfolderRun run(m_parameter, f.input, f.processed, done, f.error,
@@ -369,17 +382,7 @@ void TestHotfolderWriteBack::panelCountsTheKeptVersionOnce()
     QTemporaryDir doneDir((oneDisk ? f.dir.path() : m_elsewhere) + "/done-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
-    setFolders(f.input, done, m_bright);
-    refuseDone = false;
-    rewritten = false;
-    (oneDisk ? refusedBack : refusedWith) = oneDisk ? EACCES : ENOSPC;
-    (oneDisk ? rewriteAtRename : rewriteArmed) = true;
-    const auto quiet = qScopeGuard([] {
-        refusedWith = 0;
-        refusedBack = 0;
-        rewriteArmed = false;
-        rewriteAtRename = false;
-    });
+    const RefusedWriteBack refusal(f.input, done, m_bright, oneDisk ? EACCES : ENOSPC, false, oneDisk);
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     HotfolderItemRun run(m_parameter, f.input, f.processed, done, f.error);
     const Qv_Tarvik_HotfolderItem& item = run.item;
