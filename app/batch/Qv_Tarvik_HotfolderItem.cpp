@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 Qv_Tarvik_HotfolderItem::Qv_Tarvik_HotfolderItem(const Qv_Tarvik_ImageParameter& imageParameter,
@@ -222,6 +223,10 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::stuck, this, &Qv_Tarvik_HotfolderItem::catchWorkerStuck);
     connect(worker, &Qv_Tarvik_HotfolderWorker::moved, this, &Qv_Tarvik_HotfolderItem::catchWorkerMoved);
     connect(worker, &Qv_Tarvik_HotfolderWorker::gone, this, &Qv_Tarvik_HotfolderItem::catchWorkerGone);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::waitsForRoom, this,
+            &Qv_Tarvik_HotfolderItem::catchWorkerWaitsForRoom);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::kept, this, &Qv_Tarvik_HotfolderItem::catchWorkerKept);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::keptBack, this, &Qv_Tarvik_HotfolderItem::catchWorkerKeptBack);
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.
@@ -268,9 +273,9 @@ void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName, QString re
     m_lastConverted = imageName;
     m_justConverted = imageName;
     m_lastResultName = resultName;
-    // A new version of a file that waited for its move: the failure of the one before no longer
-    // stands, and the file counts once.
-    forgetStuck(imageName);
+    // A file that waited (for room, as a kept version, or a new version of one whose move waited)
+    // went through: the failure counted while it waited no longer stands, and it counts once.
+    wentThrough(imageName);
     // A result whose name was taken got another one: the operator looks for that.
     if (!resultName.isEmpty() && resultName != imageName)
         setStatus(
@@ -288,8 +293,18 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     setStatus(tr("Processing '%1' ... error", "HotFolder status message").arg(imageName));
     // The bar shows the next file's progress, not what the failed one reached.
     catchWorkerProgress(0.0);
-    ++m_errorCount;
-    ++m_failedFileCount;
+    // A file that waits, counted as failed, fails again (another version, or its wait found
+    // another reason): it still counts once, with this failure.
+    m_endedName.clear();
+    if (const auto waited = m_waits.find(imageName); waited != m_waits.end()) {
+        m_endedName = imageName;
+        m_ended = *waited;
+        m_waits.erase(waited);
+        unsay(m_ended);
+    } else {
+        ++m_errorCount;
+        ++m_failedFileCount;
+    }
     m_errorBefore = m_lastError;
     m_lastError = reason.isEmpty() ? imageName : tr("'%1': %2", "HotFolder error").arg(imageName, reason);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_lastError));
@@ -342,16 +357,54 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHalted(QString reason)
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1' stopped: %2", "Log line").arg(m_inputFolderPath, reason));
 }
 
-void Qv_Tarvik_HotfolderItem::forgetStuck(const QString& imageName)
+Qv_Tarvik_HotfolderItem::Wait Qv_Tarvik_HotfolderItem::waitForLastError(Wait::Cause cause) const
 {
-    const auto it = m_stuck.find(imageName);
-    if (it == m_stuck.end())
+    Wait wait;
+    wait.cause = cause;
+    wait.line = m_lastError;
+    wait.before = m_errorBefore;
+    return wait;
+}
+
+void Qv_Tarvik_HotfolderItem::unsay(const Wait& wait)
+{
+    if (m_lastError == wait.line)
+        m_lastError = wait.before;
+    if (m_errorBefore == wait.line)
+        m_errorBefore = wait.before;
+    for (Wait& other : m_waits)
+        if (other.before == wait.line)
+            other.before = wait.before;
+    for (auto& kept : m_kept)
+        if (kept.second.before == wait.line)
+            kept.second.before = wait.before;
+}
+
+void Qv_Tarvik_HotfolderItem::leftWaiting(const Wait& wait, const QString& said)
+{
+    if (m_lastError == wait.line)
+        m_lastError = said;
+    for (Wait& other : m_waits)
+        if (other.before == wait.line)
+            other.before = said;
+    for (auto& kept : m_kept)
+        if (kept.second.before == wait.line)
+            kept.second.before = said;
+    setStatus(said);
+    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
+    emit errorsChanged();
+}
+
+void Qv_Tarvik_HotfolderItem::wentThrough(const QString& imageName)
+{
+    const auto it = m_waits.find(imageName);
+    if (it == m_waits.end())
         return;
+    const Wait wait = *it;
+    m_waits.erase(it);
     --m_failedFileCount;
     --m_errorCount;
-    if (m_lastError == it->line)
-        m_lastError = it->before;
-    m_stuck.erase(it);
+    unsay(wait);
     emit errorsChanged();
 }
 
@@ -361,10 +414,8 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
         return;
     // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
     // move into the error folder failed).
-    Stuck stuck;
+    Wait stuck = waitForLastError(Wait::Cause::Move);
     stuck.converted = m_justConverted == imageName;
-    stuck.line = m_lastError;
-    stuck.before = m_errorBefore;
     if (stuck.converted) {
         --m_doneCount;
         emit doneChanged(m_doneCount);
@@ -372,7 +423,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
         --m_failedFileCount;
         --m_errorCount;
     }
-    m_stuck.insert(imageName, stuck);
+    m_waits.insert(imageName, stuck);
     // Not an error like the others: it is done with, and waits for its folder alone.
     const QString target = QDir::toNativeSeparators(waitingTarget(stuck.converted));
     setStatus(stuck.converted ? tr("'%1' was converted and waits in the input folder until '%2' takes it.",
@@ -384,6 +435,63 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
     emit errorsChanged();
 }
 
+void Qv_Tarvik_HotfolderItem::catchWorkerWaitsForRoom(QString imageName)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    // Reported (and counted) once while it waits: a try that found no room again says nothing new.
+    const auto it = m_waits.find(imageName);
+    if (it == m_waits.end() || it->cause != Wait::Cause::Room) {
+        m_waits.insert(imageName, waitForLastError(Wait::Cause::Room));
+        emit errorsChanged();
+    }
+    catchWorkerProgress(0.0);
+    // The hot folder is idle for this file, not processing it.
+    setStatus(tr("'%1' waits for room in '%2'.", "HotFolder status message")
+                  .arg(imageName, QDir::toNativeSeparators(m_processedFolderPath)));
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerKept(QString imageName)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    // The report was of the version, not of the file it was written to: a wait of that file
+    // (its move tried again) goes on, and the version is a file of its own, failed until it
+    // was converted.
+    if (m_endedName == imageName) {
+        m_waits.insert(imageName, m_ended);
+        m_endedName.clear();
+        ++m_errorCount;
+        ++m_failedFileCount;
+    }
+    m_kept.append({imageName, waitForLastError(Wait::Cause::Kept)});
+    setStatus(tr("A version of '%1' written as it left is kept until '%2' takes it back.", "HotFolder status message")
+                  .arg(imageName, QDir::toNativeSeparators(m_inputFolderPath)));
+    emit errorsChanged();
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerKeptBack(QString imageName, QString backAs)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    const auto it = std::find_if(m_kept.begin(), m_kept.end(),
+                                 [&imageName](const QPair<QString, Wait>& kept) { return kept.first == imageName; });
+    if (it == m_kept.end())
+        return;
+    const Wait wait = it->second;
+    m_kept.erase(it);
+    if (backAs.isEmpty()) {
+        leftWaiting(wait, tr("The version of '%1' kept as it left was taken away from where it was kept: it is "
+                             "no longer put back into the input folder.",
+                             "HotFolder status message")
+                              .arg(imageName));
+        return;
+    }
+    // In the input folder now, it waits to be converted there as a file of its own; a file that
+    // waited under that name before has left it.
+    m_waits.insert(backAs, wait);
+}
+
 QString Qv_Tarvik_HotfolderItem::waitingTarget(bool converted) const
 {
     return converted || m_errorFolderPath.isEmpty() ? m_doneFolderPath : m_errorFolderPath;
@@ -393,40 +501,43 @@ void Qv_Tarvik_HotfolderItem::catchWorkerGone(QString imageName)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
-    const auto it = m_stuck.find(imageName);
-    if (it == m_stuck.end())
+    const auto it = m_waits.find(imageName);
+    if (it == m_waits.end())
         return;
-    // Its move failed and is not made now: it still counts as failed, but the line that promised
-    // the move no longer stands.
-    const QString said = tr("'%1' could not be moved to '%2' and has left the input folder since: it is no longer "
-                            "moved.",
-                            "HotFolder status message")
-                             .arg(imageName, QDir::toNativeSeparators(waitingTarget(it->converted)));
-    if (m_lastError == it->line)
-        m_lastError = said;
-    m_stuck.erase(it);
-    setStatus(said);
-    Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
-    emit errorsChanged();
+    const Wait wait = *it;
+    m_waits.erase(it);
+    // It never went through and is not taken now: it still counts as failed, but the line that
+    // promised its move or its conversion no longer stands.
+    if (wait.cause == Wait::Cause::Move)
+        leftWaiting(wait, tr("'%1' could not be moved to '%2' and has left the input folder since: it is no "
+                             "longer moved.",
+                             "HotFolder status message")
+                              .arg(imageName, QDir::toNativeSeparators(waitingTarget(wait.converted))));
+    else
+        leftWaiting(wait, tr("'%1' has left the input folder before '%2' had room for its result: it is not "
+                             "converted.",
+                             "HotFolder status message")
+                              .arg(imageName, QDir::toNativeSeparators(m_processedFolderPath)));
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
-    const auto it = m_stuck.find(imageName);
-    if (it == m_stuck.end())
+    const auto it = m_waits.find(imageName);
+    if (it == m_waits.end() || it->cause != Wait::Cause::Move)
         return;
-    // Done after all: no longer failed, and the failure no longer the last word.
-    if (it->converted) {
+    const Wait wait = *it;
+    m_waits.erase(it);
+    // Done after all: no longer failed, and the failure no longer the last word. A refused file
+    // stays failed.
+    if (wait.converted) {
         ++m_doneCount;
         --m_failedFileCount;
         --m_errorCount;
         emit doneChanged(m_doneCount);
     }
-    if (m_lastError == it->line)
-        m_lastError = it->before;
-    m_stuck.erase(it);
+    unsay(wait);
     const QString said = tr("'%1' was moved out of the input folder now that its folder takes it.",
                             "HotFolder status message")
                              .arg(imageName);

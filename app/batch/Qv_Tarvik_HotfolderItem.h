@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 class Qv_Tarvik_HotfolderWorker;
 
@@ -33,7 +35,9 @@ public:
     double progress() const { return m_progress; }
     const QString& status() const { return m_status; }
     // Files that failed (or could not be moved out) since the item was made, and the reason of
-    // the last one.
+    // the last one. A file that waits (for room for its result, for its folder to take it, as a
+    // version kept until the input folder takes it back) counts once, as failed, until it went
+    // through; its wait is then no longer the last error.
     int errorCount() const { return m_errorCount; }
     const QString& lastError() const { return m_lastError; }
     // Files converted, and files that failed or could not be moved out, since the item was made.
@@ -94,17 +98,51 @@ public slots:
     // counted once, as failed, until it is moved (catchWorkerMoved()), then as what it was.
     void catchWorkerStuck(QString imageName);
     void catchWorkerMoved(QString imageName);
-    // A file that waited for its move has left the input folder: the promise of its move is
-    // taken back; it still counts as failed, as it was never moved.
+    // A file that waited for its move, or for room, has left the input folder: the promise of its
+    // move or conversion is taken back; it still counts as failed, as it never went through.
     void catchWorkerGone(QString imageName);
+    // A file whose result found no room (the error reported the first time) waits for room: it
+    // counts once, as failed, until it is converted.
+    void catchWorkerWaitsForRoom(QString imageName);
+    // A version written as the file left that the input folder could not take back (the error
+    // just reported) is kept: it counts once, as failed, until it went back and was converted
+    // (as backAs; no backAs: it was taken away from where it was kept).
+    void catchWorkerKept(QString imageName);
+    void catchWorkerKeptBack(QString imageName, QString backAs);
 
 private:
     void setStatus(const QString& status);
     // The folder a file that waits for its move is to go to: done for a converted one, else the
     // error folder where there is one.
     QString waitingTarget(bool converted) const;
-    // Takes back the failure counted for a file that waited for its move.
-    void forgetStuck(const QString& imageName);
+    // The files that wait, counted once as failed until they went through: why each waits,
+    // whether it was converted (a file whose move waits), the failure shown for it and the one
+    // shown before.
+    struct Wait
+    {
+        enum class Cause
+        {
+            // Its move out of the input folder failed: it waits for its folder.
+            Move,
+            // Its result found no room in the processed folder.
+            Room,
+            // A version kept because the input folder could not take it back, until it is
+            // converted (also once it went back).
+            Kept
+        };
+        Cause cause = Cause::Move;
+        bool converted = false;
+        QString line, before;
+    };
+    // A wait for the file just reported, its failure counted by that report.
+    Wait waitForLastError(Wait::Cause cause) const;
+    // The file imageName went through: the failure counted while it waited is taken back.
+    void wentThrough(const QString& imageName);
+    // A wait is over: its failure is no longer the last one shown, nor the one shown again once a
+    // later one is over.
+    void unsay(const Wait& wait);
+    // Its wait ended without the file going through: the failure stands, said instead as `said`.
+    void leftWaiting(const Wait& wait, const QString& said);
 
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;
@@ -132,14 +170,15 @@ private:
     // The file converted last, until the next one is taken; the last error before the last one.
     QString m_justConverted;
     QString m_errorBefore;
-    // The files that wait for their move: whether each was converted (else refused), the
-    // failure shown for it and the one shown before.
-    struct Stuck
-    {
-        bool converted = false;
-        QString line, before;
-    };
-    QHash<QString, Stuck> m_stuck;
+    // The files of the input folder that wait, by name.
+    QHash<QString, Wait> m_waits;
+    // The versions kept until the input folder takes them back, by the name of the file they
+    // were written to, in the order they were kept.
+    QVector<QPair<QString, Wait>> m_kept;
+    // The wait the last error report ended, by the file's name: a report of a version kept as
+    // the file left (catchWorkerKept()) gives it back, as the file's own wait goes on.
+    QString m_endedName;
+    Wait m_ended;
     // Deleted in the main thread once its thread has stopped.
     QPointer<Qv_Tarvik_HotfolderWorker> m_worker;
 };

@@ -95,6 +95,8 @@ void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, i
                                 "writes it back to the input folder, to be converted, once that folder takes it; "
                                 "it is lost should the program end first.")
                                  .arg(reason, target.path(), systemReason(keptError)));
+    if (k.fd >= 0)
+        _reports.kept(name);
 }
 
 bool Qv_Tarvik_HotfolderMoves::noteKept(int* error) const
@@ -164,6 +166,7 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
             ++it;
             continue;
         }
+        _reports.keptBack(k.name, there ? QFileInfo(placed).fileName() : QString());
         ::close(k.fd);
         const bool noted = !k.at.isEmpty();
         it = _kept.erase(it);
@@ -537,8 +540,9 @@ const Qv_Tarvik_HotfolderMoves::Waiting* Qv_Tarvik_HotfolderMoves::waitingFor(co
     };
     if (same(it->state, now) && same(it->data, data))
         return &it.value();
-    // Another file under its name: the one that waited for its move is not there to be moved.
-    if (it->cause == Waiting::Cause::Stuck && !it->hidden && it->state.inode != now.inode)
+    // Another file under its name: the one that waited for its move (or for room) is not there
+    // to be moved (or converted).
+    if (it->cause != Waiting::Cause::Incomplete && !it->hidden && it->state.inode != now.inode)
         _reports.gone(name);
     _waiting.erase(it);
     return nullptr;
@@ -581,7 +585,7 @@ void Qv_Tarvik_HotfolderMoves::forgetGone(const QVector<Folder::Entry>& files)
             ++it;
             continue;
         }
-        if (it->cause == Waiting::Cause::Stuck)
+        if (it->cause != Waiting::Cause::Incomplete)
             _reports.gone(it.key());
         it = _waiting.erase(it);
     }

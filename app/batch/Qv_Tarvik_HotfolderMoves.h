@@ -99,6 +99,8 @@ public:
         std::function<void(const QString& name)> stuck;
         std::function<void(const QString& name)> moved;
         std::function<void(const QString& name)> gone;
+        std::function<void(const QString& name)> kept;
+        std::function<void(const QString& name, const QString& backAs)> keptBack;
     };
 
     // The worker's input, done and error folders (opened by the worker; no error folder where

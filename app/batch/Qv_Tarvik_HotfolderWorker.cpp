@@ -40,7 +40,8 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
              {[this](const QString& name, const QString& reason) { emit error(name, reason); },
               [this](const QString& name, const QString& reason) { emit held(name, reason, true); },
               [this](const QString& name) { emit stuck(name); }, [this](const QString& name) { emit moved(name); },
-              [this](const QString& name) { emit gone(name); }})
+              [this](const QString& name) { emit gone(name); }, [this](const QString& name) { emit kept(name); },
+              [this](const QString& name, const QString& backAs) { emit keptBack(name, backAs); }})
 {
     _labPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false);
     _rgbPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB);

@@ -187,9 +187,19 @@ signals:
     void stuck(QString imageName);
     // A file that was stuck has been moved out after all, with the result it had.
     void moved(QString imageName);
-    // A file that was stuck has left the input folder (taken away, or another file put under its
-    // name) before it could be moved: it is no longer moved.
+    // A file that was stuck, or waited for room (waitsForRoom()), has left the input folder (taken
+    // away, or another file put under its name) before it could be moved or converted: it is no
+    // longer moved or converted.
     void gone(QString imageName);
+    // The file's result found no room in the processed folder (reported by error() the first time):
+    // it waits in the input folder until room is made there. Sent at every such try.
+    void waitsForRoom(QString imageName);
+    // A version of the file written as it left could not be put back into the input folder
+    // (reported by error() just before): it is kept until that folder takes it back.
+    void kept(QString imageName);
+    // The version kept for imageName went back into the input folder as backAs, to be converted
+    // there; with no backAs, it was taken away from where it was kept and is not put back.
+    void keptBack(QString imageName, QString backAs);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape

@@ -212,6 +212,7 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
         // in the processed folder (or it changes).
         if (!_reason.isEmpty())
             emit error(name, _reason);
+        emit waitsForRoom(name);
         break;
     case Outcome::Incomplete:
         emit held(name, heldReason(t, lack), false);

@@ -1634,6 +1634,26 @@
         <comment>HotFolder status message</comment>
         <translation>„%1“ konnte nicht nach „%2“ verschoben werden und hat den Eingangsordner inzwischen verlassen: er wird nicht mehr verschoben.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; waits for room in &apos;%2&apos;.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wartet auf Platz in „%2“.</translation>
+    </message>
+    <message>
+        <source>A version of &apos;%1&apos; written as it left is kept until &apos;%2&apos; takes it back.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Eine beim Verlassen geschriebene Fassung von „%1“ wird aufbewahrt, bis „%2“ sie wieder aufnimmt.</translation>
+    </message>
+    <message>
+        <source>The version of &apos;%1&apos; kept as it left was taken away from where it was kept: it is no longer put back into the input folder.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Die beim Verlassen aufbewahrte Fassung von „%1“ wurde von dort entfernt, wo sie aufbewahrt wurde: sie wird nicht mehr in den Eingangsordner zurückgelegt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has left the input folder before &apos;%2&apos; had room for its result: it is not converted.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ hat den Eingangsordner verlassen, bevor „%2“ Platz für sein Ergebnis hatte: die Datei wird nicht umgewandelt.</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>

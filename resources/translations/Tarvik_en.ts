@@ -1632,6 +1632,26 @@
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; waits for room in &apos;%2&apos;.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A version of &apos;%1&apos; written as it left is kept until &apos;%2&apos; takes it back.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The version of &apos;%1&apos; kept as it left was taken away from where it was kept: it is no longer put back into the input folder.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has left the input folder before &apos;%2&apos; had room for its result: it is not converted.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_HotfolderItemWidget</name>

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
-#include <QSignalSpy>
 #include <QThread>
 #include <QVariant>
 #include <QtTest>
@@ -22,13 +21,15 @@
 // worker's thread only posts a copy of the arguments, and only the test's thread touches the list.
 // A relay destroyed first simply drops what was still on its way.
 //
-// It is a QSignalSpy (one QList<QVariant> of arguments per signal, in order), so what reads a spy
-// reads it too; the spy itself watches only an object that never emits. Its own reading functions
-// first take in what was posted to it so far, so that a count read after the worker's thread
-// ended, or without the event loop having run, is the whole count, as a direct spy's would be;
-// read through a plain QSignalSpy or QList it holds what the event loop has delivered. The
-// signal's argument types must be known to the meta-type system, as for any queued connection.
-class SignalRelay : public QSignalSpy
+// It reads as a spy does (one QList<QVariant> of arguments per signal, in order: count(), at(),
+// first(), a range-for, wait()), but it is no QSignalSpy and no QList: every read first takes in
+// what was posted to it so far, so that a count read after the worker's thread ended, or without
+// the event loop having run, is the whole count, as a direct spy's would be. Read as a spy or a
+// list it would see only what the event loop had delivered, and its wait() would sit out its
+// whole timeout; so it cannot be passed as one. What reads both takes its type as a template
+// parameter (firstReason() in tests/app/batch/HotfolderFolders.h). The signal's argument types
+// must be known to the meta-type system, as for any queued connection.
+class SignalRelay : public QObject
 {
 public:
     using Arguments = QList<QVariant>;
@@ -36,14 +37,15 @@ public:
 
     template <typename Sender, typename Owner, typename... Args>
     SignalRelay(const Sender* sender, void (Owner::*what)(Args...))
-        : QSignalSpy(silent(), &QObject::destroyed)
     {
         static_assert(std::is_base_of<Owner, Sender>::value, "the signal is not one of the sender's");
         m_valid = bool(QObject::connect(
             sender, what, this,
-            [this](const std::decay_t<Args>&... values) { Catch::append(Arguments{QVariant::fromValue(values)...}); },
+            [this](const std::decay_t<Args>&... values) { m_caught.append(Arguments{QVariant::fromValue(values)...}); },
             Qt::QueuedConnection));
     }
+    SignalRelay(const SignalRelay&) = delete;
+    SignalRelay& operator=(const SignalRelay&) = delete;
 
     bool isValid() const { return m_valid; }
 
@@ -66,22 +68,22 @@ public:
     // not, and a range-for asks begin() first); reading the same relay inside the loop may take in
     // more and move what it walks, so the loop reads only the element it is given.
     Catch::const_iterator begin() const { return caught().cbegin(); }
-    Catch::const_iterator end() const { return Catch::cend(); }
+    Catch::const_iterator end() const { return m_caught.cend(); }
 
     Arguments takeFirst()
     {
         takeIn();
-        return Catch::takeFirst();
+        return m_caught.takeFirst();
     }
     Arguments takeLast()
     {
         takeIn();
-        return Catch::takeLast();
+        return m_caught.takeLast();
     }
     void clear()
     {
         takeIn();
-        Catch::clear();
+        m_caught.clear();
     }
 
     // Whether another signal comes within timeoutMs, the event loop running meanwhile; as for a
@@ -94,13 +96,6 @@ public:
     }
 
 private:
-    // The object the spy itself watches: it is never destroyed while a relay lives, so the spy's
-    // own direct connection never fires.
-    static QObject* silent()
-    {
-        static QObject never;
-        return &never;
-    }
     // Delivers the relay's posted signals now; only in its own thread, where the list is read.
     void takeIn() const
     {
@@ -110,8 +105,11 @@ private:
     const Catch& caught() const
     {
         takeIn();
-        return *this;
+        return m_caught;
     }
 
+    // Appended to only in the relay's thread, as its posted signals are delivered; a read (const)
+    // delivers them first.
+    mutable Catch m_caught;
     bool m_valid = false;
 };

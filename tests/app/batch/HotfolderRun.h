@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/batch/Qv_Tarvik_HotfolderItem.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/core/Qv_Tarvik_WorkerThreads.h"
 #include "tests/support/SignalRelay.h"
 #include "tests/support/WorkDeadline.h"
 #include "../densitometer/DensiFixtures.h"
@@ -51,13 +53,47 @@ struct HotfolderRun
     }
 };
 
+// A hot folder as its panel runs it: its item, active over the folders for the length of a test,
+// with the worker the item starts and hears. It is stopped, and its worker has ended, before the
+// test's folders go.
+struct HotfolderItemRun
+{
+    Qv_Tarvik_HotfolderItem item;
+
+    HotfolderItemRun(const Qv_Tarvik_ImageParameter& p, const QString& input, const QString& processed,
+                     const QString& done, const QString& error)
+        : item(p, input, processed, done, error, QStringLiteral("test"))
+    {
+        item.setIsActive(true);
+    }
+    ~HotfolderItemRun()
+    {
+        item.setIsActive(false);
+        // Inactive once the worker's end was heard here; its thread ends just after.
+        const int deadline = workdeadline::ms(60000);
+        if (!QTest::qWaitFor([this] { return !item.isActive(); }, deadline) ||
+            !QTest::qWaitFor([] { return Qv_Tarvik_WorkerThreads::count() == 0; }, deadline))
+            qFatal("the hot folder's worker still ran %.0f s after it was asked to end", deadline / 1000.0);
+    }
+
+    // What the panel shows of it, for a comparison's message.
+    QString shown() const
+    {
+        return QStringLiteral("%1 done, %2 failed (%3 errors); last: %4; status: %5")
+            .arg(item.doneCount())
+            .arg(item.failedFileCount())
+            .arg(item.errorCount())
+            .arg(item.lastError(), item.status());
+    }
+};
+
 // Every report of a run, for a failure's message.
 inline QString reports(const HotfolderRun& run)
 {
     QStringList said;
-    for (const QSignalSpy* spy : {run.failed.get(), run.held.get()})
-        for (const QList<QVariant>& e : *spy)
-            said << (spy == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
+    for (const SignalRelay* relay : {run.failed.get(), run.held.get()})
+        for (const QList<QVariant>& e : *relay)
+            said << (relay == run.failed.get() ? "error " : "held ") + e.at(0).toString() + ": " + e.at(1).toString();
     return QString::number(run.succeeded->size()) + " converted; " + said.join("; ");
 }
 

@@ -67,7 +67,7 @@ void TestHotfolderGerman::moveSaysItInGerman()
     });
     QVERIFY(writeFile(f.dir.filePath("x.tif"), m_small));
     QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
-    const QSignalSpy& spy = how == "refused" ? *run.failed : *run.held;
+    const SignalRelay& spy = how == "refused" ? *run.failed : *run.held;
     TARVIK_TRY_VERIFY(!spy.isEmpty(), f.seen() + "; " + reports(run));
     const QString reason = spy.first().at(1).toString();
     for (const QString& part : said)

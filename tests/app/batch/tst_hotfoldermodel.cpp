@@ -47,6 +47,8 @@ private slots:
     void statusTexts();
     void stuckFileCountsOnce_data();
     void stuckFileCountsOnce();
+    void waitingFileCountsOnce_data();
+    void waitingFileCountsOnce();
     void listDestructionRemovesEveryItem();
     void cleanupTestCase();
 
@@ -275,6 +277,105 @@ void TestHotfolderModel::stuckFileCountsOnce()
     item->catchWorkerMoved(QStringLiteral("x.tif"));
     QCOMPARE(item->doneCount(), converted ? 1 : 0);
     QCOMPARE(item->failedFileCount(), converted ? 1 : 2);
+}
+
+void TestHotfolderModel::waitingFileCountsOnce_data()
+{
+    // What the worker reports, one step a line ("error x.tif", "room x.tif", "kept x.tif", "back
+    // x.tif x_1.tif", "done x.tif", "stuck x.tif", "moved x.tif", "gone x.tif"), after a first
+    // file a.tif failed; then the counts and which line is the last error ("a": a.tif's, "x": the
+    // last one reported for x.tif, "left": the one that says the wait ended without it).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("waits for room, then converted")
+        << QStringList{"error x.tif", "room x.tif", "room x.tif", "room x.tif", "done x.tif"} << 1 << 1 << "a";
+    QTest::newRow("waits for room, then a new version refused")
+        << QStringList{"error x.tif", "room x.tif", "error x.tif"} << 0 << 2 << "x";
+    QTest::newRow("waits for room, then a new version waits for room too")
+        << QStringList{"error x.tif", "room x.tif", "error x.tif", "room x.tif"} << 0 << 2 << "x";
+    QTest::newRow("waits for room, then left the input folder")
+        << QStringList{"error x.tif", "room x.tif", "gone x.tif"} << 0 << 2 << "left";
+    QTest::newRow("waits for room, converted, its move refused, then moved")
+        << QStringList{"error x.tif", "room x.tif", "done x.tif", "error x.tif", "stuck x.tif", "moved x.tif"} << 1
+        << 1 << "a";
+    QTest::newRow("a version kept, back under its name, converted")
+        << QStringList{"done x.tif", "error x.tif", "kept x.tif", "back x.tif x.tif", "done x.tif"} << 2 << 1 << "a";
+    QTest::newRow("a version kept, back under a free name, converted")
+        << QStringList{"done x.tif", "error x.tif", "kept x.tif", "back x.tif x_1.tif", "done x_1.tif"} << 2 << 1
+        << "a";
+    QTest::newRow("a version kept, back, then refused")
+        << QStringList{"done x.tif", "error x.tif", "kept x.tif", "back x.tif x.tif", "error x.tif"} << 1 << 2 << "x";
+    QTest::newRow("a version kept, then taken away from where it was kept")
+        << QStringList{"done x.tif", "error x.tif", "kept x.tif", "back x.tif"} << 1 << 2 << "left";
+    // The retried move of a file that waited for it goes through, and a version written as it
+    // left is kept: the file is done, the version failed until it was converted.
+    QTest::newRow("a version kept as the move of a waiting file went through")
+        << QStringList{"done x.tif", "error x.tif", "stuck x.tif", "error x.tif", "kept x.tif", "moved x.tif"} << 1
+        << 2 << "x";
+    QTest::newRow("a version kept as the move of a waiting file went through, then converted")
+        << QStringList{"done x.tif", "error x.tif", "stuck x.tif", "error x.tif", "kept x.tif", "moved x.tif",
+                       "back x.tif x.tif", "done x.tif"}
+        << 2 << 1 << "a";
+}
+
+// A file that waits (for room for its result, as a version kept until the input folder takes it
+// back) counts once, as failed, while it waits, however often its wait is reported; once it went
+// through it counts as done alone and its wait is no longer the last error. A wait that ends
+// without it (it left, it was taken away) leaves it failed and says so.
+void TestHotfolderModel::waitingFileCountsOnce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, done);
+    QFETCH(int, failed);
+    QFETCH(QString, last);
+    Qv_Tarvik_HotfolderList list;
+    const Folder folder = makeFolder(dir, QStringLiteral("waits"));
+    Qv_Tarvik_HotfolderItem* item = list.const_map().value(append(list, folder));
+    item->catchWorkerError(QStringLiteral("a.tif"), QStringLiteral("no picture"));
+    const QString earlier = item->lastError();
+    QString reported;
+    int errors = 0;
+    for (const QString& step : steps) {
+        const QStringList w = step.split(' ');
+        const QString& name = w.at(1);
+        if (w.at(0) == "error") {
+            reported = QStringLiteral("report %1").arg(++errors);
+            item->catchWorkerError(name, reported);
+        } else if (w.at(0) == "room") {
+            item->catchWorkerProcessing(name);
+            item->catchWorkerWaitsForRoom(name);
+            QCOMPARE(item->status(), QStringLiteral("'%1' waits for room in '%2'.").arg(name, folder.processed));
+        } else if (w.at(0) == "kept") {
+            item->catchWorkerKept(name);
+            QCOMPARE(item->status(), QStringLiteral("A version of '%1' written as it left is kept until '%2' takes "
+                                                    "it back.")
+                                         .arg(name, folder.input));
+        } else if (w.at(0) == "back") {
+            item->catchWorkerKeptBack(name, w.value(2));
+        } else if (w.at(0) == "done") {
+            item->catchWorkerProcessing(name);
+            item->catchWorkerSucceeded(name);
+        } else if (w.at(0) == "stuck") {
+            item->catchWorkerStuck(name);
+        } else if (w.at(0) == "moved") {
+            item->catchWorkerMoved(name);
+        } else if (w.at(0) == "gone") {
+            item->catchWorkerGone(name);
+        }
+    }
+    const QString shown = QStringLiteral("%1 done, %2 failed; last: %3").arg(item->doneCount()).arg(item->failedFileCount()).arg(item->lastError());
+    QVERIFY2(item->doneCount() == done && item->failedFileCount() == failed && item->errorCount() == failed,
+             qPrintable(shown));
+    if (last == "a")
+        QCOMPARE(item->lastError(), earlier);
+    else if (last == "x")
+        QCOMPARE(item->lastError(), "'x.tif': " + reported);
+    else
+        QVERIFY2(item->lastError() == item->status() && item->lastError().contains("x.tif") &&
+                     !item->lastError().contains(reported),
+                 qPrintable(shown));
 }
 
 void TestHotfolderModel::listDestructionRemovesEveryItem()

@@ -13,6 +13,8 @@ private slots:
     void initTestCase() { setUpFixtures(); }
     void moveThatFails_data();
     void moveThatFails();
+    void panelCountsAWaitOnce_data();
+    void panelCountsAWaitOnce();
 };
 
 void TestHotfolderMoveFailures::moveThatFails_data()
@@ -194,6 +196,88 @@ void TestHotfolderMoveFailures::moveThatFails()
         QCOMPARE(readFile(target + "/x.tif"), content);
         QCOMPARE(f.files(f.input), QStringList());
     }
+}
+
+void TestHotfolderMoveFailures::panelCountsAWaitOnce_data()
+{
+    // What keeps the file waiting: "room", its result finding the processed disk full; "done
+    // full", its move finding the done disk (another one) full; "done read-only", its move refused
+    // where the user may not write. The folder it waits for, and the words of the status while it
+    // waits.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("processed disk full, then room") << "room";
+    QTest::newRow("done disk full, then room") << "done full";
+    QTest::newRow("done folder read-only, then writable") << "done read-only";
+}
+
+// Seen in the panel, with the worker the panel starts: a file that waits counts once, as failed,
+// its wait the last error and the status naming the wait, also while the hot folder is idle after
+// a look that found too little room; once the folder takes it, it counts as done alone, and the
+// failure before it is the last error again.
+void TestHotfolderMoveFailures::panelCountsAWaitOnce()
+{
+    QFETCH(QString, how);
+    Folders f;
+    std::unique_ptr<Mount> full;
+    std::unique_ptr<RefusedRenames> refused;
+    const QString waitsFor = how == "room" ? f.processed : f.done;
+    if (how != "done read-only") {
+        full.reset(new Mount(waitsFor, QString()));
+        if (!full->mounted)
+            QSKIP("only root may mount a file system");
+    }
+    HotfolderItemRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    const Qv_Tarvik_HotfolderItem& item = run.item;
+    QSignalSpy statuses(&item, &Qv_Tarvik_HotfolderItem::statusChanged);
+    // A failure before it, which its wait's end shows again.
+    QVERIFY(writeFile(f.dir.filePath("a.tif"), "no picture at all"));
+    QVERIFY(QFile::rename(f.dir.filePath("a.tif"), f.input + "/a.tif"));
+    TARVIK_TRY_VERIFY(f.files(f.error) == QStringList{"a.tif"} && item.failedFileCount() == 1,
+                      f.seen() + "; " + run.shown());
+    const QString earlier = item.lastError();
+    QVERIFY2(earlier.startsWith("'a.tif': "), qPrintable(earlier));
+    // Read-only from now on, for the user the hot folder runs as.
+    if (how == "done read-only")
+        refused.reset(new RefusedRenames(f.done, EACCES, QString(), true));
+
+    QVERIFY(writeFile(f.dir.filePath("x.tif"), m_large));
+    QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
+    const QString waiting = how == "room" ? QStringLiteral("'x.tif' waits for room in '%1'.").arg(f.processed)
+                                          : QStringLiteral("'x.tif' was converted and waits in the input folder "
+                                                           "until '%1' takes it.")
+                                                .arg(f.done);
+    TARVIK_TRY_VERIFY(item.status() == waiting, f.seen() + "; " + run.shown());
+    QCOMPARE(item.doneCount(), 0);
+    QCOMPARE(item.failedFileCount(), 2);
+    QCOMPARE(item.errorCount(), 2);
+    QVERIFY2(item.lastError().startsWith("'x.tif': ") && item.lastError().contains(waitsFor), qPrintable(run.shown()));
+    const QString said = item.lastError();
+    if (how == "room") {
+        // A little room, too little for its result: it is taken again and waits again, idle, said
+        // as a wait and counted once.
+        const QString filler = waitsFor + "/.filler";
+        QVERIFY(::truncate(QFile::encodeName(filler).constData(), QFileInfo(filler).size() - 8192) == 0);
+        const auto takes = [&statuses] {
+            int n = 0;
+            for (const QList<QVariant>& s : qAsConst(statuses))
+                n += s.first().toString() == "Processing 'x.tif' ..." ? 1 : 0;
+            return n;
+        };
+        TARVIK_TRY_VERIFY(takes() == 2 && item.status() == waiting, f.seen() + "; " + run.shown());
+        QCOMPARE(item.failedFileCount(), 2);
+        QCOMPARE(item.errorCount(), 2);
+        QCOMPARE(item.lastError(), said);
+    }
+    if (full)
+        QVERIFY(QFile::remove(waitsFor + "/.filler"));
+    refused.reset();
+    // It went through: done once, its wait no longer a failure nor the last one shown.
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && item.doneCount() == 1 && item.failedFileCount() == 1,
+                      f.seen() + "; " + run.shown());
+    QCOMPARE(item.errorCount(), 1);
+    QCOMPARE(item.lastError(), earlier);
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    QVERIFY2(!item.status().contains("wait"), qPrintable(run.shown()));
 }
 
 int main(int argc, char** argv)

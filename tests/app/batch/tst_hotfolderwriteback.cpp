@@ -215,6 +215,31 @@ void setFolders(const QString& inputFolder, const QString& doneFolder, const QBy
     rewriteWith = bytes;
 }
 
+// For the length of a test: the source, moved from input to done, is written over with version
+// as it leaves, and that version's write-back fails with error (into the input folder, and with
+// nowhere into the done folder too; with oneDisk, its rename back out of done).
+struct RefusedWriteBack
+{
+    RefusedWriteBack(const QString& inputFolder, const QString& doneFolder, const QByteArray& version, int error,
+                     bool nowhere, bool oneDisk, bool noteRefused = false)
+    {
+        setFolders(inputFolder, doneFolder, version);
+        refuseDone = nowhere;
+        refuseNotes = noteRefused;
+        rewritten = false;
+        (oneDisk ? refusedBack : refusedWith) = error;
+        (oneDisk ? rewriteAtRename : rewriteArmed) = true;
+    }
+    ~RefusedWriteBack()
+    {
+        refusedWith = 0;
+        refusedBack = 0;
+        rewriteArmed = false;
+        rewriteAtRename = false;
+        refuseNotes = false;
+    }
+};
+
 // What the input folder holds beside its sub-folders, hidden entries too.
 QStringList left(const Folders& f)
 {
@@ -234,6 +259,8 @@ private slots:
     void initTestCase();
     void versionNotWrittenBack_data();
     void versionNotWrittenBack();
+    void panelCountsTheKeptVersionOnce_data();
+    void panelCountsTheKeptVersionOnce();
     void killedWritingBack();
 
 private:
@@ -320,19 +347,7 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     QTemporaryDir doneDir((oneDisk ? f.dir.path() : m_elsewhere) + "/done-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
-    setFolders(f.input, done, m_bright);
-    refuseDone = nowhere;
-    rewritten = false;
-    (oneDisk ? refusedBack : refusedWith) = error;
-    (oneDisk ? rewriteAtRename : rewriteArmed) = true;
-    refuseNotes = between == "unnoted";
-    const auto quiet = qScopeGuard([] {
-        refusedWith = 0;
-        refusedBack = 0;
-        rewriteArmed = false;
-        rewriteAtRename = false;
-        refuseNotes = false;
-    });
+    const RefusedWriteBack refusal(f.input, done, m_bright, error, nowhere, oneDisk, between == "unnoted");
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     m_now = 1000;
     const auto started = [&] {
@@ -438,6 +453,52 @@ void TestHotfolderWriteBack::restartWithRoom(const Folders& f, const QString& do
     }
     if (!replaced.isEmpty())
         QCOMPARE(readFile(done + "/" + replaced), stranger);
+}
+
+void TestHotfolderWriteBack::panelCountsTheKeptVersionOnce_data()
+{
+    QTest::addColumn<bool>("oneDisk");
+    QTest::newRow("input disk full") << false;
+    QTest::newRow("one disk, the rename back out of done refused") << true;
+}
+
+// Seen in the panel, with the worker the panel starts: the version kept because the input folder
+// could not take it back counts once, as failed, while it is kept, the status saying that it waits
+// for the input folder; once it went back and was converted, it counts as done, and its keeping is
+// no longer the last error.
+void TestHotfolderWriteBack::panelCountsTheKeptVersionOnce()
+{
+    QFETCH(bool, oneDisk);
+    if (m_elsewhere.isEmpty() && !oneDisk)
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir((oneDisk ? f.dir.path() : m_elsewhere) + "/done-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    const RefusedWriteBack refusal(f.input, done, m_bright, oneDisk ? EACCES : ENOSPC, false, oneDisk);
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    HotfolderItemRun run(m_parameter, f.input, f.processed, done, f.error);
+    const Qv_Tarvik_HotfolderItem& item = run.item;
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    const QString kept =
+        QStringLiteral("A version of 'shade.tif' written as it left is kept until '%1' takes it back.").arg(f.input);
+    TARVIK_TRY_VERIFY(item.status() == kept, f.seen() + "; done: " + entries(done).join(", ") + "; " + run.shown());
+    QVERIFY2(rewritten, "the source was not written over as it was moved");
+    // The version converted is done; the one kept has failed, once, until it is converted.
+    QCOMPARE(item.doneCount(), 1);
+    QCOMPARE(item.failedFileCount(), 1);
+    QCOMPARE(item.errorCount(), 1);
+    QVERIFY2(item.lastError().startsWith("'shade.tif': It was written to as it left"), qPrintable(run.shown()));
+
+    // The input folder takes it again: it goes back, is converted, and both versions are done.
+    refusedWith = 0;
+    refusedBack = 0;
+    TARVIK_TRY_VERIFY(item.doneCount() == 2 && left(f).isEmpty() && f.files(f.processed).size() == 2,
+                      "input: " + left(f).join(", ") + "; " + f.seen() + "; done: " + entries(done).join(", ") +
+                          "; " + run.shown());
+    QCOMPARE(item.failedFileCount(), 0);
+    QCOMPARE(item.errorCount(), 0);
+    QCOMPARE(item.lastError(), QString());
 }
 
 // A hot folder killed while it writes back a version written just before the source's removal:
