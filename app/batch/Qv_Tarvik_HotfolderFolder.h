@@ -85,10 +85,12 @@ public:
     // still holds that very copy (the device and inode noted, the user's own) byte for byte; a
     // file of the same bytes put there by another proves nothing, and the source is given back.
     // Where a rename was a link and an unlink (a mount that refuses rename flags), a kill between
-    // the two left the file under two names: a file whose very inode (the user's own) the folder
-    // already holds under its name or a free one like it, or the target its private folder names
-    // (on one file system too), is removed there instead of given back; one that was coming back
-    // from the target its private folder names is given back, and the target's second name goes.
+    // the two left the file under one name more than the private folder's note of its take says it
+    // had: a file whose very inode (the user's own) the folder then holds under its name or a free
+    // one like it, or the target its private folder names (on one file system too), is removed
+    // there instead of given back; one that was coming back from the target its private folder
+    // names is given back, and the target's second name goes. A file that had other names when it
+    // was taken (the user's own links) is given back, and keeps them all.
     // Answers how many files were renamed. Called at the start for the input folder and for the
     // done and error folders (a data file given back from there, beside its header); also while
     // a hot folder runs, for files whose give-back failed. cancelled, when given, is asked as the

@@ -131,7 +131,8 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         std::vector<std::string> files;
         const bool listed = FolderEntries::forEach(own.fd, [&](int, const dirent& entry) {
             struct stat file;
-            if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cWritingBack) != 0 &&
+            if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cTakingNote) != 0 &&
+                std::strcmp(entry.d_name, cWritingBack) != 0 &&
                 ::fstatat(own.fd, entry.d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
                 files.emplace_back(entry.d_name);
             return true;
@@ -146,15 +147,25 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         // file converted twice costs less than one lost.
         Placing placing;
         const bool noted = placingNoted(own.fd, user, &placing);
+        Taking taking;
+        const bool takeNoted = takingNoted(own.fd, user, &taking);
         bool left = false;
         for (const std::string& file : files) {
             // Where a rename is a link and an unlink (rename flags refused), a kill between the two
-            // left the file under two names: its name here is the program's own second one where
-            // the folder's name for it (or a free one like it) already holds the very file.
+            // left the file under one name more than it had when it was taken: its name here is the
+            // program's own second one where the folder's name for it (or a free one like it, that
+            // of a give-back) already holds the very file. Only the note of the take tells such a
+            // name from one the file already had (a de-duplicating copy tool makes them), which
+            // stays: without the note, or with no more names than it had then, the file is given
+            // back; coming back from the target, the target's name is the one that goes.
             struct stat taken;
             const bool linked = ::fstatat(own.fd, file.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 &&
                                 S_ISREG(taken.st_mode) && taken.st_uid == user && taken.st_nlink > 1;
-            if (linked && heldUnderItsName(m_fd, file, taken, user) && removeSecondName(own.fd, file, taken))
+            const bool gained = linked && takeNoted && taking.name == file &&
+                                taking.device == std::uint64_t(taken.st_dev) &&
+                                taking.inode == std::uint64_t(taken.st_ino) &&
+                                std::uint64_t(taken.st_nlink) > taking.links && !(noted && placing.returning);
+            if (gained && heldUnderItsName(m_fd, file, taken, user) && removeSecondName(own.fd, file, taken))
                 continue;
             if (linked && noted && placing.returning)
                 removeReturned(placing, taken, user);
@@ -171,8 +182,10 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
             given += back ? 1 : 0;
             left = left || !back;
         }
-        if (!left)
+        if (!left) {
             ::unlinkat(own.fd, cPlacingNote, 0);
+            ::unlinkat(own.fd, cTakingNote, 0);
+        }
         // Gone once empty; one whose file could not be given back waits for the next start.
         ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR);
     }

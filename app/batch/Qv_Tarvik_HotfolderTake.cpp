@@ -34,6 +34,9 @@ constexpr char cPlacingMark[] = "tarvik-placing 2\n";
 constexpr char cReturningMark[] = "tarvik-returning 1\n";
 // A note holds its mark, two numbers and a path: anything longer is none of the program's.
 constexpr std::size_t cPlacingNoteBytes = sizeof cReturningMark + 64 + PATH_MAX;
+// How a note of the take (cTakingNote) begins; it holds three numbers and a name.
+constexpr char cTakingMark[] = "tarvik-taken 1\n";
+constexpr std::size_t cTakingNoteBytes = sizeof cTakingMark + 64 + NAME_MAX + 1;
 
 bool isAlnum(char c)
 {
@@ -54,6 +57,49 @@ bool numberAt(const std::string& text, std::size_t* at, char end, std::uint64_t*
     if (*at == from || *at >= text.size() || text[*at] != end)
         return false;
     ++*at;
+    return true;
+}
+
+// Writes `text` as the note `note` of the private folder open as own, made anew; 0, or the errno,
+// after which the caller removes what was written.
+int writeNote(int own, const char* note, const std::string& text)
+{
+    const int fd = ::openat(own, note, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t done = 0; done < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    ::close(fd);
+    return error;
+}
+
+// The note `note` of the private folder open as own, read whole through the descriptor it was
+// checked by: the user's own regular file of at most `most` bytes. False where there is none, or
+// anything else lies there.
+bool readNote(int own, const char* note, uid_t user, std::size_t most, std::string* text)
+{
+    Descriptor file{::openat(own, note, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
+        st.st_size <= 0 || std::uint64_t(st.st_size) > most)
+        return false;
+    text->assign(std::size_t(st.st_size), '\0');
+    for (std::size_t got = 0; got < text->size();) {
+        const ssize_t n = ::pread(file.fd, &(*text)[got], text->size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
     return true;
 }
 
@@ -95,6 +141,9 @@ int Taken::take(const std::string& name, int fd)
     const int error = makeFolder();
     if (error != 0)
         return error;
+    struct stat file;
+    if (::fstat(fd, &file) == 0)
+        noteTaking(name, file);
     const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
     if (moved != 0) {
         remove();
@@ -124,21 +173,7 @@ int Taken::notePlacing(const std::string& target, const struct stat& made, bool 
     const std::string text = (returning ? cReturningMark : cPlacingMark) +
                              std::to_string(std::uint64_t(made.st_dev)) + ' ' +
                              std::to_string(std::uint64_t(made.st_ino)) + '\n' + target + '\0';
-    const int fd = ::openat(m_own, cPlacingNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    for (std::size_t done = 0; done < text.size() && error == 0;) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += std::size_t(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-    }
-    ::close(fd);
+    const int error = writeNote(m_own, cPlacingNote, text);
     if (error == 0)
         m_noted = true;
     else
@@ -164,6 +199,10 @@ void Taken::remove()
         return;
     if (m_noted)
         forgetPlacing();
+    // The note of the take stays as long as the file does, for the start that gives it back.
+    struct stat file;
+    if (m_name.empty() || (::fstatat(m_own, m_name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT))
+        ::unlinkat(m_own, cTakingNote, 0);
     if (FileReplacement::namesDescriptor(m_folder, m_ownName, m_own))
         ::unlinkat(m_folder, m_ownName.c_str(), AT_REMOVEDIR);
     ::close(m_own);
@@ -204,22 +243,34 @@ int Taken::makeFolder()
     return EEXIST;
 }
 
+void Taken::noteTaking(const std::string& name, const struct stat& file)
+{
+    const std::string text = cTakingMark + std::to_string(std::uint64_t(file.st_dev)) + ' ' +
+                             std::to_string(std::uint64_t(file.st_ino)) + ' ' +
+                             std::to_string(std::uint64_t(file.st_nlink)) + '\n' + name + '\0';
+    if (writeNote(m_own, cTakingNote, text) != 0)
+        ::unlinkat(m_own, cTakingNote, 0);
+}
+
+bool takingNoted(int own, uid_t user, Taking* taking)
+{
+    std::string text;
+    std::size_t at = sizeof cTakingMark - 1;
+    if (!readNote(own, cTakingNote, user, cTakingNoteBytes, &text) ||
+        text.compare(0, at, cTakingMark) != 0 || !numberAt(text, &at, ' ', &taking->device) ||
+        !numberAt(text, &at, ' ', &taking->inode) || !numberAt(text, &at, '\n', &taking->links) ||
+        text.back() != '\0')
+        return false;
+    taking->name = text.substr(at, text.size() - 1 - at);
+    return !taking->name.empty() && taking->name.find('/') == std::string::npos &&
+           taking->name.find('\0') == std::string::npos;
+}
+
 bool placingNoted(int own, uid_t user, Placing* placing)
 {
-    Descriptor note{::openat(own, cPlacingNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    struct stat st;
-    if (note.fd < 0 || ::fstat(note.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
-        st.st_size <= 0 || std::uint64_t(st.st_size) > cPlacingNoteBytes)
+    std::string text;
+    if (!readNote(own, cPlacingNote, user, cPlacingNoteBytes, &text))
         return false;
-    std::string text(std::size_t(st.st_size), '\0');
-    for (std::size_t got = 0; got < text.size();) {
-        const ssize_t n = ::pread(note.fd, &text[got], text.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += std::size_t(n);
-    }
     placing->returning = text.compare(0, sizeof cReturningMark - 1, cReturningMark) == 0;
     const std::size_t mark = placing->returning ? sizeof cReturningMark - 1 : sizeof cPlacingMark - 1;
     std::size_t at = mark;

@@ -34,6 +34,13 @@ constexpr mode_t cOwnMark = S_ISVTX;
 // and inode as well as by its path: where others write, anybody may put a file of the same bytes
 // under that path, and only the program's own copy may cost the source.
 constexpr char cPlacingNote[] = ".tarvik-placing";
+// In a private folder beside the file taken, written before the rename that takes it: its device
+// and inode, the count of its names at that moment, and the name it was taken from. Where rename
+// flags are refused, a rename is a link and an unlink, and a kill between the two leaves the file
+// under one more name than it had: only so does the next start know a name the program made (of
+// a take or a give-back cut short) from one the file had before (a copy tool that de-duplicates
+// makes such names), which must stay.
+constexpr char cTakingNote[] = ".tarvik-taken";
 // In a private folder: the name a version written to the source just before its removal is
 // written back under until it is whole and synced, and only then given the source's name. Hidden,
 // so never the name of a file taken; what a kill leaves under it is removed by the next start,
@@ -104,6 +111,9 @@ public:
 
 private:
     int makeFolder();
+    // Notes the take of the file `file` from `name` (cTakingNote); a note that cannot be written
+    // stops nothing: a start after a kill then gives the file back under every name it has.
+    void noteTaking(const std::string& name, const struct stat& file);
 
     int m_folder;
     const std::function<void(OwnStep)>& m_ownChange;
@@ -121,6 +131,16 @@ struct Placing
     // The file at the target was coming back into the private folder (cReturningMark).
     bool returning = false;
 };
+
+// What a private folder's note of the take (cTakingNote) says.
+struct Taking
+{
+    std::string name;
+    std::uint64_t device = 0, inode = 0, links = 0;
+};
+
+// The note of the take of the private folder open as own, read as placingNoted() reads its note.
+bool takingNoted(int own, uid_t user, Taking* taking);
 
 // The note of the private folder open as own, read through the descriptor it was checked by:
 // the user's own regular file, of a size a note can have, written whole in its one form. False
