@@ -165,12 +165,48 @@ bool stillAsConverted(const MoveHooks& hooks)
 }
 
 // Gives a source the move could not finish its name back; where that fails too, *lies (when
-// given) says where it stays, in its private folder.
+// given) says where it stays, in its private folder. Where the private folder holds nothing under
+// its name, nothing lies hidden there, and nothing is said to.
 void giveBack(Taken& taken, std::string* lies)
 {
     const std::string at = taken.lies();
-    if (!taken.putBack() && lies)
+    struct stat st;
+    const bool there = ::fstatat(taken.folder(), taken.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken.putBack() && there && lies)
         *lies = at;
+}
+
+// The file open as fd was renamed to `target`, and another process put a file of its own under
+// that name (a replacing rename) or removed it before the program looked: the file has no name
+// left and lives on in fd alone. That process's file is its own and stays as it is; the file's
+// bytes are written beside it under a free name, as a kept version is. ESTALE, with *why saying
+// where they went, or why they could not be written.
+int writeOverrun(int fd, const QString& target, QString* why)
+{
+    const bool replaced = Qv_Tarvik_HotfolderFiles::isTaken(target);
+    QString kept;
+    int keptFile = -1;
+    const int error = writeWhole(fd, target, &kept, &keptFile);
+    const Descriptor keeping{keptFile};
+    const QString keptName = kept.mid(kept.lastIndexOf(QLatin1Char('/')) + 1);
+    if (replaced && error == 0)
+        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "right after it was moved there, another process put a file of its own "
+                                           "under its name; that file is left as it is, and this file was written "
+                                           "beside it as '%1'")
+                   .arg(keptName);
+    else if (error == 0)
+        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "right after it was moved there, another process removed it; it was "
+                                           "written there again as '%1'")
+                   .arg(keptName);
+    else
+        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
+                                           "right after it was moved there, another process put a file of its own "
+                                           "under its name or removed it; that file is left as it is, and this "
+                                           "file, which has no name left, could not be written there: %1")
+                   .arg(systemReason(error));
+    return ESTALE;
 }
 
 // The path a start finds `path` under: its folder without links (a folder the worker names
@@ -202,12 +238,13 @@ void noteRename(Taken& taken, const std::string& target, int file, bool returnin
 
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
-// rename. A file found under the target's name after the rename that is not the one taken goes
-// back to the input folder. 0, with the name it got in *placed, or the errno of the failure
-// (EXDEV across file systems, and between two mounts of one; EAGAIN where the file changed),
-// after which the file keeps its name (or, where even that failed, lies at *lies).
+// rename. Where the target's name no longer holds the file right after the rename, another process
+// replaced or removed it there: its file stays, and the file's bytes are written beside it
+// (writeOverrun(), ESTALE with *why). 0, with the name it got in *placed, or the errno of the
+// failure (EXDEV across file systems, and between two mounts of one; EAGAIN where the file
+// changed), after which the file keeps its name (or, where even that failed, lies at *lies).
 int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
-                 QString* placed, std::string* lies, int* placedFile)
+                 QString* placed, std::string* lies, int* placedFile, QString* why)
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
@@ -231,10 +268,8 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         const std::string target = encoded(*placed);
         noteRename(taken, target, fd, false);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
-        if (error == 0 && !FileReplacement::namesDescriptor(target, fd)) {
-            noteRename(taken, target, fd, true);
-            error = FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name) == 0 ? ESTALE : EIO;
-        }
+        if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
+            return writeOverrun(fd, *placed, why);
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
@@ -438,8 +473,8 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
                         there.st_dev != source.st_dev;
     QString target;
     std::string lies;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile);
     QString atTarget;
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile, &atTarget);
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {

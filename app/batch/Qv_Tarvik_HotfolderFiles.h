@@ -36,7 +36,9 @@ bool isSameFile(const QString& path, int fd);
 // its rename, and before the source's removal): a file changed by then is given back, and the
 // copy taken away (EAGAIN, "changed"). False, with the
 // reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
-// whichever it is, keeps that name. beforeTaking, when set, is called just before the name is
+// whichever it is, keeps that name. Renamed on one file system, a file whose target another
+// process replaced or removed right after the rename is written beside that process's file under
+// a free name (that file stays as it is), and the move says so as it fails. beforeTaking, when set, is called just before the name is
 // taken (a test puts another file under it there). unchanged, when set, is asked then too (across
 // file systems, once the copy is made): false means the file changed since the caller read it,
 // and it is not moved (nothing is left at the target). Asked before the name is taken, as taking
