@@ -281,6 +281,39 @@ QStringList programsOwn(const QString& folder)
     return own;
 }
 
+// The folders of a kill test, named by the row under `base` after `prefix`: an input folder with
+// its processed and error folders inside, and its done folder inside too, or on the file system of
+// `elsewhere` (across). Empty names where they could not be made.
+struct KillFolders
+{
+    QString input, processed, error, done;
+};
+
+KillFolders killFolders(const QTemporaryDir& base, const QString& elsewhere, const QString& prefix, bool across)
+{
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    KillFolders k;
+    k.input = base.filePath(prefix + tag + "/in");
+    k.processed = k.input + "/processed";
+    k.error = k.input + "/error";
+    k.done = across ? elsewhere + "/" + prefix + tag : k.input + "/done";
+    for (const QString& made : {k.input, k.processed, k.error, k.done})
+        if (!QDir().mkpath(made))
+            return KillFolders();
+    return k;
+}
+
+// The hidden entries of the folders given, with their folder.
+QStringList hiddenIn(const QStringList& folders)
+{
+    QStringList found;
+    for (const QString& looked : folders)
+        for (const QString& name : entries(looked))
+            if (name.startsWith('.'))
+                found << looked + "/" + name;
+    return found;
+}
+
 } // namespace
 
 class TestHotfolderMove : public QObject
@@ -718,12 +751,9 @@ void TestHotfolderMove::killedAtTheLastStep()
     QFETCH(QStringList, done);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
-    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    const QString input = m_dir.filePath("last-" + tag + "/in"), processed = input + "/processed",
-                  error = input + "/error";
-    const QString doneFolder = across ? m_elsewhere + "/last-" + tag : input + "/done";
-    for (const QString& made : {input, processed, error, doneFolder})
-        QVERIFY(QDir().mkpath(made));
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "last-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
     QVERIFY(writeFile(input + "/" + name, m_small));
     const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
 
@@ -787,12 +817,9 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     QFETCH(bool, across);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
-    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    const QString input = m_dir.filePath("linked-" + tag + "/in"), processed = input + "/processed",
-                  error = input + "/error";
-    const QString doneFolder = across ? m_elsewhere + "/linked-" + tag : input + "/done";
-    for (const QString& made : {input, processed, error, doneFolder})
-        QVERIFY(QDir().mkpath(made));
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "linked-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
     QVERIFY(writeFile(input + "/x.tif", m_small));
     const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
 
@@ -812,14 +839,7 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     HotfolderRun run(m_parameter, input, processed, doneFolder, error);
     const QStringList inputAfter =
         across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
-    const auto hidden = [&] {
-        QStringList found;
-        for (const QString& looked : {input, processed, doneFolder, error})
-            for (const QString& name : entries(looked))
-                if (name.startsWith('.'))
-                    found << looked + "/" + name;
-        return found;
-    };
+    const auto hidden = [&] { return hiddenIn({input, processed, doneFolder, error}); };
     TARVIK_TRY_VERIFY(entries(doneFolder) == QStringList{"x.tif"} && entries(input) == inputAfter &&
                           hidden().isEmpty() && !entries(processed).isEmpty(),
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
@@ -864,12 +884,9 @@ void TestHotfolderMove::usersOwnSecondName()
     QFETCH(bool, across);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
-    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    const QString input = m_dir.filePath("users-" + tag + "/in"), processed = input + "/processed",
-                  error = input + "/error";
-    const QString doneFolder = across ? m_elsewhere + "/users-" + tag : input + "/done";
-    for (const QString& made : {input, processed, error, doneFolder})
-        QVERIFY(QDir().mkpath(made));
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "users-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
     QVERIFY(writeFile(input + "/x.tif", m_small));
     QCOMPARE(::link(QFile::encodeName(input + "/x.tif").constData(), QFile::encodeName(input + "/x_1.tif").constData()),
              0);
@@ -883,14 +900,7 @@ void TestHotfolderMove::usersOwnSecondName()
     const QStringList inputAfter =
         across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
     const QStringList both{"x.tif", "x_1.tif"};
-    const auto hidden = [&] {
-        QStringList found;
-        for (const QString& looked : {input, processed, doneFolder, error})
-            for (const QString& name : entries(looked))
-                if (name.startsWith('.'))
-                    found << looked + "/" + name;
-        return found;
-    };
+    const auto hidden = [&] { return hiddenIn({input, processed, doneFolder, error}); };
     TARVIK_TRY_VERIFY(entries(doneFolder) == both && entries(input) == inputAfter && hidden().isEmpty(),
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
                           "; hidden: " + hidden().join(", ") + "; " + reports(run));
@@ -1046,11 +1056,11 @@ void TestHotfolderMove::placingNoteTrustsOnlyTheCopy()
     killChildAt(point, done, input, processed, done, error);
     if (QTest::currentTestFailed())
         return;
-    // The source waits in its private folder, beside its note.
+    // The source waits in its private folder, beside the notes of its copy and of its take.
     const QStringList taken = programsOwn(input);
     QVERIFY2(taken.size() == 1 && taken.first().endsWith(".tarvik-take") && entries(input).size() == 3,
              qPrintable("the killed run left: " + entries(input).join(", ")));
-    QCOMPARE(entries(input + "/" + taken.first()), QStringList({".tarvik-placing", "x.tif"}));
+    QCOMPARE(entries(input + "/" + taken.first()), QStringList({".tarvik-placing", ".tarvik-taken", "x.tif"}));
     const QString notePath = input + "/" + taken.first() + "/.tarvik-placing";
     if (note == "cut")
         QCOMPARE(::truncate(QFile::encodeName(notePath).constData(), statOf(notePath).st_size - 1), 0);
