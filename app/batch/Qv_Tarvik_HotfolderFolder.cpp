@@ -2,6 +2,7 @@
 
 #include "colour/maths/files/DescriptorPaths.h"
 #include "colour/maths/files/FileReplacement.h"
+#include "colour/maths/files/FolderEntries.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,35 +127,25 @@ Qv_Tarvik_HotfolderFolder::FileState stateFrom(const struct stat& st)
 
 bool Qv_Tarvik_HotfolderFolder::list(QVector<Entry>* files, QList<QByteArray>* undecodable) const
 {
-    // Through a descriptor of its own, opened from the folder held: its path may lead elsewhere
-    // by now, and the listing's position is its own.
-    const int fd = m_fd < 0 ? -1 : ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-            continue;
+    return FolderEntries::forEach(m_fd, [&](int listed, const dirent& entry) {
+        if (entry.d_name[0] == '.')
+            return true;
+        if (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN)
+            return true;
         struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        const QByteArray raw(entry->d_name);
+        if (::fstatat(listed, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            return true;
+        const QByteArray raw(entry.d_name);
         const QString name = QFile::decodeName(raw);
         if (QFile::encodeName(name) != raw) {
             if (undecodable)
                 *undecodable << raw;
-            continue;
+            return true;
         }
-        if (::faccessat(::dirfd(dir), entry->d_name, R_OK, 0) == 0)
+        if (::faccessat(listed, entry.d_name, R_OK, 0) == 0)
             *files << Entry{name, stateFrom(st)};
-    }
-    ::closedir(dir);
-    return true;
+        return true;
+    });
 }
 
 bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) const
@@ -185,57 +176,3 @@ Qv_Tarvik_HotfolderFolder::Room Qv_Tarvik_HotfolderFolder::room() const
         room.changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return room;
 }
-
-namespace Qv_Tarvik_HotfolderFiles {
-
-QString candidate(const QString& path, int i)
-{
-    if (i <= 0)
-        return path;
-    // The number goes before the last suffix; a name without one (a dot at the very start
-    // opens a hidden name, not a suffix) keeps its whole name and gains no dot.
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int at = dot > slash + 1 ? dot : path.size();
-    return path.left(at) + QStringLiteral("_%1").arg(i) + path.mid(at);
-}
-
-bool isTaken(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
-}
-
-int openRegular(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-bool isSameFile(const QString& path, int fd)
-{
-    return FileReplacement::namesDescriptor(encoded(path), fd);
-}
-
-qint64 writableBytes(const struct statvfs& disk, uid_t user)
-{
-    if (disk.f_frsize == 0)
-        return -1;
-    // Root may also fill the blocks kept back for it: a hot folder run as root finds room where a
-    // user finds none, and sees room made as soon as any block is freed.
-    const fsblkcnt_t blocks = user == 0 ? disk.f_bfree : disk.f_bavail;
-    return qint64(blocks) * qint64(disk.f_frsize);
-}
-
-qint64 writableBytes(int fd)
-{
-    struct statvfs disk;
-    return fd >= 0 && ::fstatvfs(fd, &disk) == 0 ? writableBytes(disk, ::geteuid()) : -1;
-}
-
-} // namespace Qv_Tarvik_HotfolderFiles

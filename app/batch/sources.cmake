@@ -12,7 +12,10 @@ list(APPEND TARVIK_CONVERSION_SOURCES
     batch/Qv_Tarvik_HotfolderVersions.h batch/Qv_Tarvik_HotfolderVersions.cpp
     batch/FileDigest.h batch/FileDigest.cpp
     batch/Qv_Tarvik_HotfolderRetry.h batch/Qv_Tarvik_HotfolderRetry.cpp
-    batch/Qv_Tarvik_HotfolderFolder.h batch/Qv_Tarvik_HotfolderFolder.cpp batch/Qv_Tarvik_HotfolderMove.cpp
+    batch/Qv_Tarvik_HotfolderFolder.h batch/Qv_Tarvik_HotfolderFolder.cpp
+    batch/Qv_Tarvik_HotfolderFiles.h batch/Qv_Tarvik_HotfolderFiles.cpp
+    batch/Qv_Tarvik_HotfolderTake.h batch/Qv_Tarvik_HotfolderTake.cpp
+    batch/Qv_Tarvik_HotfolderFileMove.cpp batch/Qv_Tarvik_HotfolderGiveBack.cpp
     batch/Qv_Tarvik_ExiftoolSession.h batch/Qv_Tarvik_ExiftoolSession.cpp
     batch/Qv_Tarvik_CarrierHandOver.h batch/Qv_Tarvik_CarrierHandOver.cpp
 )

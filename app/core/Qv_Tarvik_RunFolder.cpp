@@ -1,5 +1,7 @@
 #include "app/core/Qv_Tarvik_RunFolder.h"
 
+#include "colour/maths/files/FolderEntries.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -51,19 +53,11 @@ bool isRunName(const char* name)
 // The names in the folder open as fd, "." and ".." left out; false when it cannot be read.
 bool namesIn(int fd, std::vector<std::string>* names)
 {
-    // Read through a descriptor of its own, which closedir closes.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-        if (own >= 0)
-            ::close(own);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names->emplace_back(entry->d_name);
-    ::closedir(dir);
-    return true;
+    return FolderEntries::forEach(fd, [names](int, const dirent& entry) {
+        if (std::strcmp(entry.d_name, ".") != 0 && std::strcmp(entry.d_name, "..") != 0)
+            names->emplace_back(entry.d_name);
+        return true;
+    });
 }
 
 // Removes everything in the folder open as fd: a link is removed, never followed. False when

@@ -1821,6 +1821,18 @@
         <translation>Es konnte kein privater temporärer Ordner angelegt werden.</translation>
     </message>
     <message>
+        <source>right after it was moved there, another process put a file of its own under its name; that file is left as it is, and this file was written beside it as &apos;%1&apos;</source>
+        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess eine eigene Datei unter ihren Namen gelegt; jene Datei wurde so belassen, und diese Datei wurde daneben als „%1“ geschrieben</translation>
+    </message>
+    <message>
+        <source>right after it was moved there, another process removed it; it was written there again as &apos;%1&apos;</source>
+        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess sie entfernt; sie wurde dort erneut als „%1“ geschrieben</translation>
+    </message>
+    <message>
+        <source>right after it was moved there, another process put a file of its own under its name or removed it; that file is left as it is, and this file, which has no name left, could not be written there: %1</source>
+        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess eine eigene Datei unter ihren Namen gelegt oder sie entfernt; jene Datei wurde so belassen, und diese Datei, die keinen Namen mehr hat, konnte dort nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
         <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
         <translation>eine andere Datei hat im Eingangsordner ihren Namen angenommen; jene Datei bleibt dort und wird für sich umgewandelt</translation>
     </message>

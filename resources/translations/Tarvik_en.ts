@@ -1819,6 +1819,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>right after it was moved there, another process put a file of its own under its name; that file is left as it is, and this file was written beside it as &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>right after it was moved there, another process removed it; it was written there again as &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>right after it was moved there, another process put a file of its own under its name or removed it; that file is left as it is, and this file, which has no name left, could not be written there: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>
         <translation type="unfinished"></translation>
     </message>

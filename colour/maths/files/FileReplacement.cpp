@@ -1,5 +1,7 @@
 #include "colour/maths/files/FileReplacement.h"
 
+#include "colour/maths/files/FolderEntries.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -266,20 +268,13 @@ namespace {
 template <typename Take>
 int countTaken(int folder, Take take)
 {
-    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
     const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
     int taken = 0;
-    while (const dirent* entry = ::readdir(dir))
-        if (take(dirFd, *entry, user))
+    FolderEntries::forEach(folder, [&](int listed, const dirent& entry) {
+        if (take(listed, entry, user))
             ++taken;
-    ::closedir(dir);
+        return true;
+    });
     return taken;
 }
 } // namespace

@@ -26,6 +26,8 @@ list(APPEND TARVIK_MATHS_SOURCES
     files/AtomicTextFile.cpp
     files/FileReplacement.h
     files/FileReplacement.cpp
+    files/FolderEntries.h
+    files/FolderEntries.cpp
     files/HeldReplacement.h
     files/HeldReplacement.cpp
     files/CgatsNumbers.h

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -56,8 +57,8 @@ namespace {
 // after a temporary file was made in the watched folder (before it is locked), at its sync or its
 // rename, just after that rename, or as a source leaves the private folder it was taken into;
 // or, on a mount that refuses rename flags (a rename is a link and an unlink there), just after
-// the first link into the watched folder or into a private folder in it, before its unlink.
-// Nowhere in the test itself.
+// the first link into the watched folder or into a private folder in it, before its unlink, or
+// just after the unlink that follows it. Nowhere in the test itself.
 enum class StopAt
 {
     Nowhere,
@@ -66,13 +67,23 @@ enum class StopAt
     Rename,
     AfterRename,
     MoveOut,
-    Linked
+    Linked,
+    Unlinked
 };
 StopAt stopAt = StopAt::Nowhere;
+// Unlinked: the link it waits for was made, and the next unlink stops the child.
+std::atomic<bool> linkedIntoWatched{false};
 // renameat2 answers EINVAL to any flag, as NFS, SMB, 9p and FUSE mounts without them do.
 std::atomic<bool> refuseRenameFlags{false};
 std::string watched;
 constexpr char cRunArgument[] = "--run-until-stopped";
+// Another process at the done folder's name of a source, right after the source's rename there
+// out of its private folder: while armed, it renames overrunWith (its own file) over that name in
+// overrunFolder, or removes the name where overrunWith is empty. Once.
+std::mutex overrunMutex;
+std::string overrunFolder;
+QByteArray overrunWith;
+std::atomic<bool> overrunArmed{false};
 
 std::string pathOf(int fd)
 {
@@ -168,6 +179,21 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     const int result = real(fromFolder, from, toFolder, to, flags);
     if (after && result == 0)
         stopHere();
+    if (result == 0 && overrunArmed.load() && pathAt(fromFolder, from).find(".tarvik-take/") != std::string::npos) {
+        const std::string target = pathAt(toFolder, to);
+        const std::size_t slash = target.rfind('/');
+        char folder[PATH_MAX];
+        std::lock_guard<std::mutex> lock(overrunMutex);
+        if (slash != std::string::npos && ::realpath(target.substr(0, slash).c_str(), folder) &&
+            folder == overrunFolder && overrunArmed.exchange(false)) {
+            const std::string other = overrunFolder + "/.other.tif";
+            if (overrunWith.isEmpty())
+                ::unlink(target.c_str());
+            else if (!writeFile(QFile::decodeName(other.c_str()), overrunWith) ||
+                     real(AT_FDCWD, other.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+                qWarning("the other process's file could not be put in place");
+        }
+    }
     return result;
 }
 
@@ -176,15 +202,28 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
     using Link = int (*)(int, const char*, int, const char*, int);
     static const Link real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "linkat"));
     const int result = real(fromFolder, from, toFolder, to, flags);
-    if (result == 0 && stopAt == StopAt::Linked) {
+    if (result == 0 && (stopAt == StopAt::Linked || stopAt == StopAt::Unlinked)) {
         // Its folder as it lies: the hot folder names its folders through their descriptors.
         const std::string path = pathAt(toFolder, to);
         const std::size_t slash = path.rfind('/');
         char folder[PATH_MAX];
         if (slash != std::string::npos && ::realpath(path.substr(0, slash).c_str(), folder) &&
-            isInWatched(folder + path.substr(slash)))
-            stopHere();
+            isInWatched(folder + path.substr(slash))) {
+            if (stopAt == StopAt::Linked)
+                stopHere();
+            linkedIntoWatched = true;
+        }
     }
+    return result;
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags) noexcept
+{
+    using Unlink = int (*)(int, const char*, int);
+    static const Unlink real = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlinkat"));
+    const int result = real(folder, name, flags);
+    if (result == 0 && flags == 0 && stopAt == StopAt::Unlinked && linkedIntoWatched.load())
+        stopHere();
     return result;
 }
 
@@ -242,6 +281,39 @@ QStringList programsOwn(const QString& folder)
     return own;
 }
 
+// The folders of a kill test, named by the row under `base` after `prefix`: an input folder with
+// its processed and error folders inside, and its done folder inside too, or on the file system of
+// `elsewhere` (across). Empty names where they could not be made.
+struct KillFolders
+{
+    QString input, processed, error, done;
+};
+
+KillFolders killFolders(const QTemporaryDir& base, const QString& elsewhere, const QString& prefix, bool across)
+{
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    KillFolders k;
+    k.input = base.filePath(prefix + tag + "/in");
+    k.processed = k.input + "/processed";
+    k.error = k.input + "/error";
+    k.done = across ? elsewhere + "/" + prefix + tag : k.input + "/done";
+    for (const QString& made : {k.input, k.processed, k.error, k.done})
+        if (!QDir().mkpath(made))
+            return KillFolders();
+    return k;
+}
+
+// The hidden entries of the folders given, with their folder.
+QStringList hiddenIn(const QStringList& folders)
+{
+    QStringList found;
+    for (const QString& looked : folders)
+        for (const QString& name : entries(looked))
+            if (name.startsWith('.'))
+                found << looked + "/" + name;
+    return found;
+}
+
 } // namespace
 
 class TestHotfolderMove : public QObject
@@ -261,6 +333,10 @@ private slots:
     void killedAtTheLastStep();
     void killedBetweenLinkAndUnlink_data();
     void killedBetweenLinkAndUnlink();
+    void usersOwnSecondName_data();
+    void usersOwnSecondName();
+    void anotherWriterAtTheDoneName_data();
+    void anotherWriterAtTheDoneName();
     void secondNameOfAResult_data();
     void secondNameOfAResult();
     void placingNoteTrustsOnlyTheCopy_data();
@@ -514,6 +590,15 @@ void TestHotfolderMove::killedWhileTakingTheName_data()
         << "own linked free" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
     QTest::newRow("linked, another name of the user's holding it")
         << "own linked other" << QStringList{"x.tif", "y.tif", "z.tif"} << folders;
+    // A name like its own that the file already had when it was taken (the note of the take
+    // counts it) is the user's, not the program's: both names stay. So does the name in the
+    // private folder where no note of the take says which names the program made.
+    QTest::newRow("linked, the user's own second name holding it")
+        << "own users" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
+    QTest::newRow("linked, its name and the user's own second name holding it")
+        << "own linked users" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
+    QTest::newRow("linked, its name holding it, no note of its take")
+        << "own linked unnoted" << QStringList{"x.tif", "x_1.tif", "z.tif"} << folders;
     QTest::newRow("linked, renamed into done") << "own placed" << QStringList{"x.tif", "z.tif"} << folders;
     QTest::newRow("linked, coming back from done") << "own returning" << QStringList{"x.tif", "z.tif"} << folders;
     QTest::newRow("a name longer than the private names of files had room for")
@@ -555,11 +640,25 @@ void TestHotfolderMove::killedWhileTakingTheName()
         if (stranger)
             QCOMPARE(::chown(QFile::encodeName(own).constData(), 4242, 4242), 0);
         const QByteArray taken = QFile::encodeName(own + "/x.tif");
-        const QString linked = left == "own linked"         ? f.input + "/x.tif"
+        const QString linked = left == "own linked" || left == "own linked users" || left == "own linked unnoted"
+                                   ? f.input + "/x.tif"
                                : left == "own linked free"  ? f.input + "/x_1.tif"
                                : left == "own linked other" ? f.input + "/y.tif"
                                : left == "own placed" || left == "own returning" ? f.done + "/x.tif"
                                                                                  : QString();
+        // The user's own second name, made before the take.
+        const bool users = left.endsWith("users");
+        if (users)
+            QCOMPARE(::link(taken.constData(), QFile::encodeName(f.input + "/x_1.tif").constData()), 0);
+        // The note the take leaves: the file, and how many names it had then.
+        if (left.startsWith("own linked") || left == "own users" || left == "own placed" || left == "own returning") {
+            const struct stat st = statOf(own + "/x.tif");
+            if (left != "own linked unnoted")
+                QVERIFY(writeFile(own + "/.tarvik-taken",
+                                  "tarvik-taken 1\n" + QByteArray::number(quint64(st.st_dev)) + ' ' +
+                                      QByteArray::number(quint64(st.st_ino)) + ' ' + (users ? "2" : "1") +
+                                      "\nx.tif" + QByteArray(1, '\0')));
+        }
         if (!linked.isEmpty())
             QCOMPARE(::link(taken.constData(), QFile::encodeName(linked).constData()), 0);
         if (left == "own linked free")
@@ -599,8 +698,8 @@ void TestHotfolderMove::killedWhileTakingTheName()
     for (const QString& name : done)
         QCOMPARE(readFile(f.done + "/" + name),
                  name == "x.tif" && (left == "own taken" || left == "own linked free") ? m_stranger : m_small);
-    // One file, one name: the program left no second one.
-    if (left != "own linked other")
+    // One file, one name: the program left no second one (the user's own stay).
+    if (left != "own linked other" && !left.endsWith("users") && left != "own linked unnoted")
         for (const QString& name : done)
             QCOMPARE(quint64(statOf(f.done + "/" + name).st_nlink), quint64(1));
     if (stays.first().endsWith(".tarvik-take") && !stays.first().startsWith(".x.tif"))
@@ -652,12 +751,9 @@ void TestHotfolderMove::killedAtTheLastStep()
     QFETCH(QStringList, done);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
-    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    const QString input = m_dir.filePath("last-" + tag + "/in"), processed = input + "/processed",
-                  error = input + "/error";
-    const QString doneFolder = across ? m_elsewhere + "/last-" + tag : input + "/done";
-    for (const QString& made : {input, processed, error, doneFolder})
-        QVERIFY(QDir().mkpath(made));
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "last-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
     QVERIFY(writeFile(input + "/" + name, m_small));
     const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
 
@@ -721,12 +817,9 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     QFETCH(bool, across);
     if (across && m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
-    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    const QString input = m_dir.filePath("linked-" + tag + "/in"), processed = input + "/processed",
-                  error = input + "/error";
-    const QString doneFolder = across ? m_elsewhere + "/linked-" + tag : input + "/done";
-    for (const QString& made : {input, processed, error, doneFolder})
-        QVERIFY(QDir().mkpath(made));
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "linked-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
     QVERIFY(writeFile(input + "/x.tif", m_small));
     const QString watchedFolder = folder == "processed" ? processed : folder == "done" ? doneFolder : input;
 
@@ -746,14 +839,7 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     HotfolderRun run(m_parameter, input, processed, doneFolder, error);
     const QStringList inputAfter =
         across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
-    const auto hidden = [&] {
-        QStringList found;
-        for (const QString& looked : {input, processed, doneFolder, error})
-            for (const QString& name : entries(looked))
-                if (name.startsWith('.'))
-                    found << looked + "/" + name;
-        return found;
-    };
+    const auto hidden = [&] { return hiddenIn({input, processed, doneFolder, error}); };
     TARVIK_TRY_VERIFY(entries(doneFolder) == QStringList{"x.tif"} && entries(input) == inputAfter &&
                           hidden().isEmpty() && !entries(processed).isEmpty(),
                       "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
@@ -767,6 +853,109 @@ void TestHotfolderMove::killedBetweenLinkAndUnlink()
     for (const QString& result : results)
         QCOMPARE(quint64(statOf(processed + "/" + result).st_nlink), quint64(1));
     QVERIFY2(run.failed->isEmpty(), run.failed->isEmpty() ? "" : qPrintable(run.failed->first().at(1).toString()));
+}
+
+void TestHotfolderMove::usersOwnSecondName_data()
+{
+    // Where the hot folder is killed, on a mount that refuses rename flags (a rename is a link and
+    // an unlink there): at the link or just after the unlink of the source's take into its private
+    // folder, or of its move (or, across, its copy's) into the done folder. And whether the done
+    // folder lies on another file system.
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("across");
+    for (const bool across : {false, true}) {
+        const QString where = across ? ", done elsewhere" : "";
+        for (const QString& point : {QStringLiteral("link"), QStringLiteral("unlink")}) {
+            QTest::newRow(qPrintable("take, at its " + point + where)) << point << "in" << across;
+            QTest::newRow(qPrintable("into done, at its " + point + where)) << point << "done" << across;
+        }
+    }
+}
+
+// A de-duplicating copy tool gave the source "x.tif" a second name "x_1.tif" of the user's own:
+// the file had two names before the program took it, and a kill in the middle of its move leaves
+// a name in a private folder that is not the program's second one. The next start keeps both of
+// the user's names: both reach done, once each, and nothing stays hidden.
+void TestHotfolderMove::usersOwnSecondName()
+{
+    QFETCH(QString, point);
+    QFETCH(QString, folder);
+    QFETCH(bool, across);
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder, and only root may mount one");
+    const KillFolders k = killFolders(m_dir, m_elsewhere, "users-", across);
+    QVERIFY(!k.input.isEmpty());
+    const QString &input = k.input, &processed = k.processed, &error = k.error, &doneFolder = k.done;
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+    QCOMPARE(::link(QFile::encodeName(input + "/x.tif").constData(), QFile::encodeName(input + "/x_1.tif").constData()),
+             0);
+    killChildAt(point, folder == "done" ? doneFolder : input, input, processed, doneFolder, error);
+    if (QTest::currentTestFailed())
+        return;
+
+    refuseRenameFlags = true;
+    const auto flagsBack = qScopeGuard([] { refuseRenameFlags = false; });
+    HotfolderRun run(m_parameter, input, processed, doneFolder, error);
+    const QStringList inputAfter =
+        across ? QStringList({"error", "processed"}) : QStringList({"done", "error", "processed"});
+    const QStringList both{"x.tif", "x_1.tif"};
+    const auto hidden = [&] { return hiddenIn({input, processed, doneFolder, error}); };
+    TARVIK_TRY_VERIFY(entries(doneFolder) == both && entries(input) == inputAfter && hidden().isEmpty(),
+                      "done: " + entries(doneFolder).join(", ") + "; input: " + entries(input).join(", ") +
+                          "; hidden: " + hidden().join(", ") + "; " + reports(run));
+    for (const QString& name : both)
+        QCOMPARE(readFile(doneFolder + "/" + name), m_small);
+    QCOMPARE(entries(error), QStringList());
+    QVERIFY2(run.failed->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderMove::anotherWriterAtTheDoneName_data()
+{
+    // What another process does to "done/x.tif" right after the source was renamed there, before
+    // the program looks: puts a file of its own there by a replacing rename, or removes it. What
+    // the done folder then holds, and under which name the source's bytes are found there.
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("another file renamed over it") << true << QStringList{"x.tif", "x_1.tif"} << "x_1.tif";
+    QTest::newRow("removed") << false << QStringList{"x.tif"} << "x.tif";
+}
+
+// Another process acts on a source's name in the done folder right after the source's rename there:
+// its file stays there untouched, the source's bytes (that name was their only one) are written
+// there under a free name, and an error naming the done folder says where; nothing is said to lie
+// hidden, and nothing of that process's is taken for a source.
+void TestHotfolderMove::anotherWriterAtTheDoneName()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QStringList, done);
+    QFETCH(QString, source);
+    Folders f;
+    QVERIFY(writeFile(f.input + "/x.tif", m_small));
+    {
+        std::lock_guard<std::mutex> lock(overrunMutex);
+        overrunFolder = QFileInfo(f.done).canonicalFilePath().toStdString();
+        overrunWith = replaced ? m_stranger : QByteArray();
+    }
+    overrunArmed = true;
+    const auto disarmed = qScopeGuard([] { overrunArmed = false; });
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(!overrunArmed && entries(f.done) == done && !run.failed->isEmpty(),
+                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", ") + "; " +
+                          reports(run));
+    QCOMPARE(readFile(f.done + "/" + source), m_small);
+    if (replaced)
+        QCOMPARE(readFile(f.done + "/x.tif"), m_stranger);
+    QCOMPARE(entries(f.input), QStringList({"done", "error", "processed"}));
+    QCOMPARE(entries(f.error), QStringList());
+    QCOMPARE(run.failed->size(), 1);
+    const QString said = run.failed->first().at(1).toString();
+    QVERIFY2(said.contains(f.done) && said.contains("'" + source + "'") && !said.contains("hidden") &&
+                 !said.contains("input folder"),
+             qPrintable(said));
+    // The one source was converted once; nothing of the other process's was taken for another.
+    QCOMPARE(entries(f.processed).size(), 1);
 }
 
 void TestHotfolderMove::secondNameOfAResult_data()
@@ -867,11 +1056,11 @@ void TestHotfolderMove::placingNoteTrustsOnlyTheCopy()
     killChildAt(point, done, input, processed, done, error);
     if (QTest::currentTestFailed())
         return;
-    // The source waits in its private folder, beside its note.
+    // The source waits in its private folder, beside the notes of its copy and of its take.
     const QStringList taken = programsOwn(input);
     QVERIFY2(taken.size() == 1 && taken.first().endsWith(".tarvik-take") && entries(input).size() == 3,
              qPrintable("the killed run left: " + entries(input).join(", ")));
-    QCOMPARE(entries(input + "/" + taken.first()), QStringList({".tarvik-placing", "x.tif"}));
+    QCOMPARE(entries(input + "/" + taken.first()), QStringList({".tarvik-placing", ".tarvik-taken", "x.tif"}));
     const QString notePath = input + "/" + taken.first() + "/.tarvik-placing";
     if (note == "cut")
         QCOMPARE(::truncate(QFile::encodeName(notePath).constData(), statOf(notePath).st_size - 1), 0);
@@ -1023,8 +1212,9 @@ int runUntilStopped(int argc, char** argv)
              : point == "rename" ? StopAt::Rename
              : point == "after"  ? StopAt::AfterRename
              : point == "link"   ? StopAt::Linked
+             : point == "unlink" ? StopAt::Unlinked
                                  : StopAt::MoveOut;
-    refuseRenameFlags = stopAt == StopAt::Linked;
+    refuseRenameFlags = stopAt == StopAt::Linked || stopAt == StopAt::Unlinked;
     watched = argv[3];
     QApplication app(argc, argv);
     Qv_Tarvik_ImageParameter parameter;

@@ -50,7 +50,7 @@ namespace {
 // The moment and the refusals the tests set, in the mover's thread: the source, taken into its
 // private folder of the input folder, is written over (in place, as a client's copy rewrites it)
 // just before its removal from there. While refusedWith is set, writes into the input folder
-// itself and its private folders (not its sub-folders, nor the note of a move) fail with it, as a
+// itself and its private folders (not its sub-folders, nor the notes of a move) fail with it, as a
 // full disk, a quota or a failing disk make them fail; with refuseDone, from that moment on, so
 // do writes into the done folder. In the child killed part-way, the first write into such a
 // file of a private folder of the input folder writes half and stops there.
@@ -102,13 +102,14 @@ bool inTaken(const std::string& path)
 }
 
 // A file the program writes into the input folder itself or one of its private folders there,
-// other than the note of a move.
+// other than the notes of a move and of a take.
 bool inInput(const std::string& path)
 {
-    static const std::string note = "/.tarvik-placing";
+    const auto endsWith = [&path](const std::string& note) {
+        return path.size() > note.size() && path.compare(path.size() - note.size(), note.size(), note) == 0;
+    };
     std::lock_guard<std::mutex> lock(mutex);
-    if (!under(path, input) ||
-        (path.size() > note.size() && path.compare(path.size() - note.size(), note.size(), note) == 0))
+    if (!under(path, input) || endsWith("/.tarvik-placing") || endsWith("/.tarvik-taken"))
         return false;
     const std::string rest = path.substr(input.size() + 1);
     const std::size_t slash = rest.find('/');
