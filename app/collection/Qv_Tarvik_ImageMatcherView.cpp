@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/TypedNumbers.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
@@ -241,17 +242,9 @@ void Qv_Tarvik_ImageMatcher::catchEditedZoomPercent()
     QString text = _ui->ledZoomPercent->text();
     while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('%')))
         text.chop(1);
-    // The user's decimal separator, as the field shows it, or a point, as every locale takes it;
-    // never a group separator ("1.000" in German is not a thousand).
-    QLocale user;
-    user.setNumberOptions(QLocale::RejectGroupSeparator);
-    QLocale point = QLocale::c();
-    point.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = user.toDouble(text, &ok);
-    if (!ok)
-        value = point.toDouble(text, &ok);
-    if (ok)
+    // The user's decimal separator, as the field shows it, or a point.
+    double value = 0.0;
+    if (TypedNumbers::read(text, value))
         setZoomFactor(value / 100.0);
 }
 
