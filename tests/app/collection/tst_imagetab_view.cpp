@@ -4,8 +4,8 @@
 
 #include "app/collection/Qv_Tarvik_ImageViewer.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "tests/support/UserLocale.h"
 
-#include <QLocale>
 #include <QScopeGuard>
 
 static FreshHome freshHome;
@@ -61,9 +61,7 @@ void TestImageTabView::zoomClampsAndFormats()
     QFETCH(double, zoom);
     QFETCH(QString, text);
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     static std::unique_ptr<Qv_Tarvik_ImageMatcher> tab;
     if (!tab)
         tab = loadedTab(path("rgb.png"));
@@ -129,9 +127,7 @@ void TestImageTabView::percentFieldInput()
     QFETCH(QString, typed);
     QFETCH(double, zoom);
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
     tab->setZoomFactor(2.0);

@@ -4,11 +4,11 @@
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
 #include "colour/maths/FourCC.h"
 #include "tests/support/MarkupCheck.h"
+#include "tests/support/UserLocale.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -362,9 +362,7 @@ void TestDensitometerWidget::typedReference()
     QFETCH(QStringList, texts);
     QFETCH(QVector<double>, emitted);
     QFETCH(QString, problem);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     Qv_Tarvik_DensitometerWidget w;
     w.setVisibleCustomColumn(true);
     QSignalSpy spy(&w, &Qv_Tarvik_DensitometerWidget::customLabEdited);
@@ -427,9 +425,7 @@ void TestDensitometerWidget::typedReferenceDeltaE()
     QFETCH(QString, locale);
     QFETCH(QStringList, texts);
     QFETCH(bool, taken);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     Qv_Tarvik_Densitometer model;
     Qv_Tarvik_DensitometerWidget w;
     w.setVisibleCustomColumn(true);
