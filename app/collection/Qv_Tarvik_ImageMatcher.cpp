@@ -635,7 +635,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
         QMutexLocker pointsLock(&_fixed.mutex);
         const QSize size = shownImageSize();
         for (int i = 0; i < _fixed.points.size(); ++i) {
-            const QPoint pos(qRound(_fixed.points[i].x() * size.width()), qRound(_fixed.points[i].y() * size.height()));
+            const QPoint pos = pixelOfPoint(_fixed.points[i], size);
             _fixed.models[i]->setImagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
             _fixed.models[i]->setEmbeddedProfile(_shown.embeddedProfile);
             _fixed.models[i]->setCameraMatrixProfile(_shown.cameraMatrixProfile.get());

@@ -48,9 +48,7 @@ void Qv_Tarvik_ImageMatcher::addFixedDensiPt(const QPointF& relPos)
         _fixed.listWidget->catchItemAdded(int(_shown.colorSpace), _shown.channels, channelNames());
         _fixed.listWidget->catchSelectItem(_fixed.points.size() - 1);
     }
-    const QSize size = shownImageSize();
-    const QPoint pos = size.isValid() ? QPoint(qRound(relPos.x() * size.width()), qRound(relPos.y() * size.height()))
-                                      : QPoint(0, 0);
+    const QPoint pos = pixelOfPoint(relPos, shownImageSize());
     model->setImagePixel(pos, int(_shown.colorSpace), rawPixelAtImagePos(pos), _shown.whiteBalance);
     showResult();
 }

@@ -1,6 +1,7 @@
 #include "app/collection/Qv_Tarvik_ImageMatcher.h"
 
 #include "app/core/Qv_Tarvik_Settings.h"
+#include "app/core/TypedNumbers.h"
 #include "app/collection/Qv_Tarvik_CollectionWindow.h"
 #include "app/collection/Qv_Tarvik_ImageMatcherForm.h"
 #include "app/pipeline/Qv_Tarvik_ConversionSteps.h"
@@ -241,17 +242,9 @@ void Qv_Tarvik_ImageMatcher::catchEditedZoomPercent()
     QString text = _ui->ledZoomPercent->text();
     while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('%')))
         text.chop(1);
-    // The user's decimal separator, as the field shows it, or a point, as every locale takes it;
-    // never a group separator ("1.000" in German is not a thousand).
-    QLocale user;
-    user.setNumberOptions(QLocale::RejectGroupSeparator);
-    QLocale point = QLocale::c();
-    point.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = user.toDouble(text, &ok);
-    if (!ok)
-        value = point.toDouble(text, &ok);
-    if (ok)
+    // The user's decimal separator, as the field shows it, or a point.
+    double value = 0.0;
+    if (TypedNumbers::read(text, value))
         setZoomFactor(value / 100.0);
 }
 
@@ -374,16 +367,29 @@ QPoint Qv_Tarvik_ImageMatcher::imagePosFromViewerPos(const QPoint& viewerPos) co
     return QPoint(qRound(viewerPos.x() * s + visible.x() - 0.5), qRound(viewerPos.y() * s + visible.y() - 0.5));
 }
 
+QPoint Qv_Tarvik_ImageMatcher::pixelOfPoint(const QPointF& relPos, const QSize& size)
+{
+    // A point is kept relative to the picture's size, so that it keeps its place when the
+    // picture comes back at another scale (a raw decoded at another size, the file replaced).
+    // The rounding to the nearest pixel leads past the last column or row (x 299 of 300, shown
+    // 150 wide, is 149.5), and a stored point may lie anywhere: either is held to the picture.
+    if (size.isEmpty())
+        return QPoint(0, 0);
+    const auto place = [](double rel, int extent) {
+        const double at = rel * extent;
+        return std::isfinite(at) ? qRound(std::clamp(at, 0.0, double(extent - 1))) : 0;
+    };
+    return QPoint(place(relPos.x(), size.width()), place(relPos.y(), size.height()));
+}
+
 QPointF Qv_Tarvik_ImageMatcher::pixmapPosFromRelPos(const QPointF& relPos) const
 {
-    const QSize size = shownImageSize();
-    const int a = size.isValid() ? qRound(relPos.x() * size.width()) : 0;
-    const int b = size.isValid() ? qRound(relPos.y() * size.height()) : 0;
+    const QPoint pixel = pixelOfPoint(relPos, shownImageSize());
     if (_view.zoom <= 0.0)
         return QPointF(0, 0);
     const double s = viewerDevicePixelRatio() / _view.zoom;
     const QRectF visible = visibleRect();
-    return QPointF((a + 0.5 - visible.x()) / s, (b + 0.5 - visible.y()) / s);
+    return QPointF((pixel.x() + 0.5 - visible.x()) / s, (pixel.y() + 0.5 - visible.y()) / s);
 }
 
 void Qv_Tarvik_ImageMatcher::catchMousePosImageViewer(const QPoint& mousePos)

@@ -2,12 +2,14 @@
 
 #include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
+#include "app/core/TypedNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -61,6 +63,7 @@ struct Qv_Tarvik_DensitometerWidget::Form
     QFrame* sepOutCmp;
     QLabel *lblCustom, *lblCmpDE, *stxCmpDE;
     QLabel* stxRefusal;
+    QLabel* stxCmpProblem;
     QList<QLabel*> values; // every stx label of a readout
 };
 
@@ -182,6 +185,10 @@ Qv_Tarvik_DensitometerWidget::Qv_Tarvik_DensitometerWidget(QWidget* parent, Qt::
     f.stxRefusal = caption("stxRefusal", 9, 0, 1, 24);
     f.stxRefusal->setWordWrap(true);
     f.stxRefusal->hide();
+    // Below them: why a typed reference is not taken.
+    f.stxCmpProblem = caption("stxCmpProblem", 10, 0, 1, 24);
+    f.stxCmpProblem->setWordWrap(true);
+    f.stxCmpProblem->hide();
 
     retranslateUi();
 
@@ -248,21 +255,40 @@ void Qv_Tarvik_DensitometerWidget::retranslateUi()
 
 bool Qv_Tarvik_DensitometerWidget::getCustomLab(double* L, double* a, double* b) const
 {
-    for (QLineEdit* e : cmpEdits)
-        if (e->text().isEmpty())
+    double values[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i)
+        if (!TypedNumbers::read(cmpEdits[i]->text(), values[i]))
             return false;
     double* outputs[3] = {L, a, b};
-    bool ok = true;
-    for (int i = 0; i < 3 && ok; ++i) {
-        if (outputs[i] == nullptr)
-            continue;
-        *outputs[i] = cmpEdits[i]->text().toDouble(&ok);
-    }
-    return ok;
+    for (int i = 0; i < 3; ++i)
+        if (outputs[i])
+            *outputs[i] = values[i];
+    return true;
+}
+
+QString Qv_Tarvik_DensitometerWidget::customLabProblem() const
+{
+    return ui->stxCmpProblem->text();
 }
 
 void Qv_Tarvik_DensitometerWidget::catchCustomLabEdited()
 {
+    // A box not yet filled is no fault; one that holds what is no number is said, as the ∆E
+    // it leaves out would otherwise read as no reference at all.
+    const char* const components[3] = {"L*", "a*", "b*"};
+    QStringList problems;
+    for (int i = 0; i < 3; ++i) {
+        const QString text = cmpEdits[i]->text().trimmed();
+        double value = 0.0;
+        if (text.isEmpty() || TypedNumbers::read(text, value))
+            continue;
+        // The whole text is in the box itself.
+        const QString shown = text.size() > 24 ? text.left(23) + QChar(0x2026) : text;
+        problems << tr("Reference %1: \"%2\" is not a number (type it as %3, for example).")
+                        .arg(QLatin1String(components[i]), shown, QLocale().toString(74.8, 'f', 1));
+    }
+    ui->stxCmpProblem->setText(problems.join(QLatin1Char('\n')));
+    ui->stxCmpProblem->setVisible(!problems.isEmpty());
     double L = 0, a = 0, b = 0;
     if (getCustomLab(&L, &a, &b))
         emit customLabEdited(L, a, b);

@@ -22,8 +22,12 @@ public:
     explicit Qv_Tarvik_DensitometerWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~Qv_Tarvik_DensitometerWidget() override;
 
-    // True when the three edit boxes hold numbers (C-locale form); each output only when given.
+    // True when the three edit boxes hold numbers, written in the user's language or with a
+    // point; each output only when given.
     bool getCustomLab(double* L, double* a, double* b) const;
+    // Why the typed reference is not taken, as the panel shows it under the columns; empty
+    // while each box holds a number or nothing.
+    QString customLabProblem() const;
 
     void setVisibleOriginalColumn(bool isVisible);
     void setVisibleWorkColumn(bool channels, bool lab);

@@ -1189,6 +1189,10 @@
         <source>∆E:</source>
         <translation>∆E:</translation>
     </message>
+    <message>
+        <source>Reference %1: &quot;%2&quot; is not a number (type it as %3, for example).</source>
+        <translation>Referenz %1: „%2“ ist keine Zahl (zum Beispiel als %3 eingeben).</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_Dialogs</name>

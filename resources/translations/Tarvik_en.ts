@@ -1187,6 +1187,10 @@
         <source>∆E:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reference %1: &quot;%2&quot; is not a number (type it as %3, for example).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_Dialogs</name>

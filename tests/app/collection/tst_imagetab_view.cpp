@@ -3,8 +3,9 @@
 #include "ImageTabFixtures.h"
 
 #include "app/collection/Qv_Tarvik_ImageViewer.h"
+#include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
+#include "tests/support/UserLocale.h"
 
-#include <QLocale>
 #include <QScopeGuard>
 
 static FreshHome freshHome;
@@ -28,6 +29,8 @@ private slots:
     void cursorReadoutReportsImagePixels();
     void readoutReadsThePixelUnderThePointer_data();
     void readoutReadsThePixelUnderThePointer();
+    void pointKeepsItsPixel_data();
+    void pointKeepsItsPixel();
 };
 
 void TestImageTabView::zoomClampsAndFormats_data()
@@ -58,9 +61,7 @@ void TestImageTabView::zoomClampsAndFormats()
     QFETCH(double, zoom);
     QFETCH(QString, text);
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     static std::unique_ptr<Qv_Tarvik_ImageMatcher> tab;
     if (!tab)
         tab = loadedTab(path("rgb.png"));
@@ -126,9 +127,7 @@ void TestImageTabView::percentFieldInput()
     QFETCH(QString, typed);
     QFETCH(double, zoom);
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const UserLocale user(locale);
     auto tab = loadedTab(path("other.png"));
     QVERIFY(tab);
     tab->setZoomFactor(2.0);
@@ -390,6 +389,117 @@ void TestImageTabView::readoutReadsThePixelUnderThePointer()
                             .arg(colourText(shot.pixel(spot)), colourText(patternColour(set.x(), set.y())))
                             .arg(set.x()).arg(set.y())));
     tab->setFixedDensiPts({});
+}
+
+void TestImageTabView::pointKeepsItsPixel_data()
+{
+    QTest::addColumn<QSize>("placedOn"); // the picture the point was set on
+    QTest::addColumn<QPoint>("placed");  // its pixel there
+    QTest::addColumn<QSize>("shownAs");  // the picture it is shown on afterwards
+    QTest::addColumn<QPoint>("pixel");   // the pixel it reads there
+    // replaced: the tab's file replaced by one of another size; stored: a kept point given to a
+    // tab before its picture has loaded (a collection opened again); added: a kept point added
+    // to the picture shown.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("last column, half size") << QSize(300, 200) << QPoint(299, 100) << QSize(150, 100)
+                                            << QPoint(149, 50) << "replaced";
+    QTest::newRow("last row, half size") << QSize(300, 200) << QPoint(150, 199) << QSize(150, 100)
+                                         << QPoint(75, 99) << "replaced";
+    QTest::newRow("last corner, half size, stored") << QSize(300, 200) << QPoint(299, 199) << QSize(150, 100)
+                                                    << QPoint(149, 99) << "stored";
+    QTest::newRow("last corner, half size, added") << QSize(300, 200) << QPoint(299, 199) << QSize(150, 100)
+                                                   << QPoint(149, 99) << "added";
+    QTest::newRow("odd size, last corner, half size") << QSize(301, 201) << QPoint(300, 200) << QSize(150, 100)
+                                                      << QPoint(149, 99) << "replaced";
+    QTest::newRow("last corner, double size") << QSize(150, 100) << QPoint(149, 99) << QSize(300, 200)
+                                              << QPoint(298, 198) << "replaced";
+    QTest::newRow("first corner, half size") << QSize(300, 200) << QPoint(0, 0) << QSize(150, 100) << QPoint(0, 0)
+                                             << "replaced";
+}
+
+// A point is kept relative to its picture's size; on a picture of another size it reads the
+// nearest pixel the picture has, in its panel of the list, and its marker is drawn there.
+void TestImageTabView::pointKeepsItsPixel()
+{
+    QFETCH(QSize, placedOn);
+    QFETCH(QPoint, placed);
+    QFETCH(QSize, shownAs);
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, how);
+    Qv_Tarvik_Settings::instance()->setPickerRadius(0);
+    auto file = [&](const QSize& size) {
+        return path(QStringLiteral("keep-%1x%2.png").arg(size.width()).arg(size.height()));
+    };
+    QVERIFY(writePattern(file(placedOn), placedOn.width(), placedOn.height()));
+    QVERIFY(writePattern(file(shownAs), shownAs.width(), shownAs.height()));
+    // Kept as a click keeps it.
+    const QPointF kept(double(placed.x()) / placedOn.width(), double(placed.y()) / placedOn.height());
+    std::unique_ptr<Qv_Tarvik_ImageMatcher> tab;
+    if (how == QLatin1String("added")) {
+        tab = loadedTab(file(shownAs));
+        QVERIFY(tab);
+        tab->addFixedDensiPt(kept);
+    } else {
+        if (how == QLatin1String("replaced")) {
+            tab = loadedTab(file(placedOn));
+            QVERIFY(tab);
+            tab->addFixedDensiPt(kept);
+        } else {
+            tab.reset(new Qv_Tarvik_ImageMatcher(nullptr));
+            tab->resize(420, 360);
+            tab->show();
+            tab->setFixedDensiPts({kept});
+        }
+        QSignalSpy loaded(tab.get(), &Qv_Tarvik_ImageMatcher::imageLoaded);
+        tab->setImagePath(file(shownAs), true);
+        TARVIK_TRY_VERIFY(!loaded.isEmpty(), "the second picture did not load");
+    }
+    QCOMPARE(tab->shownImageSize(), shownAs);
+
+    // The list's panel reads the pixel.
+    QVERIFY(tab->fixedDensiListWidget());
+    const QList<Qv_Tarvik_DensitometerWidget*> panels =
+        tab->fixedDensiListWidget()->findChildren<Qv_Tarvik_DensitometerWidget*>();
+    QCOMPARE(panels.size(), 1);
+    auto shown = [&](const char* name) { return panels.first()->findChild<QLabel*>(QLatin1String(name))->text(); };
+    const QString position = QStringLiteral("%1,%2").arg(pixel.x()).arg(pixel.y());
+    TARVIK_TRY_COMPARE(shown("stxPosX") + QLatin1Char(',') + shown("stxPosY"), position);
+    const QRgb colour = patternColour(pixel.x(), pixel.y());
+    TARVIK_TRY_COMPARE(QStringList({shown("stxOrg01"), shown("stxOrg02"), shown("stxOrg03")}),
+                       QStringList({QString::number(qRed(colour), 'f', 1), QString::number(qGreen(colour), 'f', 1),
+                                    QString::number(qBlue(colour), 'f', 1)}));
+
+    // The marker: what the point adds to the drawn picture lies around where that pixel is drawn.
+    auto* viewer = tab->findChild<Qv_Tarvik_ImageViewer*>("lblImage");
+    QVERIFY(viewer);
+    TARVIK_TRY_VERIFY(!tab->isLoading() && !tab->isComputing() && !tab->resultImage().isNull(),
+                      "no picture was drawn");
+    QApplication::processEvents();
+    const QImage marked = viewer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    tab->setFixedDensiPts({});
+    QApplication::processEvents();
+    const QImage bare = viewer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(marked.size(), bare.size());
+    const QRgb background = viewer->palette().color(viewer->backgroundRole()).rgb();
+    QRect drawn;
+    QRect changed;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x) {
+            if (!sameColour(bare.pixel(x, y), background, 3))
+                drawn |= QRect(x, y, 1, 1);
+            if (marked.pixel(x, y) != bare.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+        }
+    QVERIFY2(!drawn.isEmpty(), "nothing drawn");
+    QVERIFY2(!changed.isEmpty(), "no marker drawn");
+    const QPointF centre(drawn.left() + (pixel.x() + 0.5) * drawn.width() / shownAs.width(),
+                         drawn.top() + (pixel.y() + 0.5) * drawn.height() / shownAs.height());
+    // The marker is 16 pixels square around its point.
+    const QRectF around(centre - QPointF(10, 10), QSizeF(20, 20));
+    QVERIFY2(around.contains(QRectF(changed)),
+             qPrintable(QStringLiteral("the marker covers %1, %2 to %3, %4; the pixel is drawn at %5, %6")
+                            .arg(changed.left()).arg(changed.top()).arg(changed.right()).arg(changed.bottom())
+                            .arg(centre.x()).arg(centre.y())));
 }
 
 QTEST_MAIN(TestImageTabView)

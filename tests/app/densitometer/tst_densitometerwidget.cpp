@@ -1,12 +1,20 @@
+#include "../FreshHome.h"
+#include "app/densitometer/Qv_Tarvik_Densitometer.h"
 #include "app/densitometer/Qv_Tarvik_DensitometerWidget.h"
 #include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
 #include "colour/maths/FourCC.h"
 #include "tests/support/MarkupCheck.h"
+#include "tests/support/UserLocale.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
+
+static FreshHome freshHome;
 
 using C = Qv_ColorimetryIF;
 
@@ -65,6 +73,8 @@ private slots:
     void differenceCells();
     void typedReference_data();
     void typedReference();
+    void typedReferenceDeltaE_data();
+    void typedReferenceDeltaE();
 };
 
 void TestDensitometerWidget::constructedState()
@@ -322,22 +332,37 @@ void TestDensitometerWidget::differenceCells()
 
 void TestDensitometerWidget::typedReference_data()
 {
+    QTest::addColumn<QString>("locale"); // the user's
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QVector<double>>("emitted");
+    QTest::addColumn<QString>("problem"); // the boxes the panel says hold no number
     // No reference is the reading without Lab: L* -1 alone is a colour.
     const QVector<double> none{C::noLab.L, C::noLab.a, C::noLab.b};
-    QTest::newRow("one box") << QStringList{"50", "", ""} << none;
-    QTest::newRow("not a number") << QStringList{"50", "10", "x"} << none;
-    QTest::newRow("comma decimal") << QStringList{"50,5", "10", "1"} << none;
-    QTest::newRow("below L* 0") << QStringList{"-1", "0", "0"} << QVector<double>{-1, 0, 0};
-    QTest::newRow("three numbers") << QStringList{"50", "10", "-20"} << QVector<double>{50, 10, -20};
-    QTest::newRow("decimals") << QStringList{"50.5", "-0.25", "1e1"} << QVector<double>{50.5, -0.25, 10};
+    QTest::newRow("one box") << "C" << QStringList{"50", "", ""} << none << "";
+    QTest::newRow("not a number") << "C" << QStringList{"50", "10", "x"} << none << "b*";
+    QTest::newRow("comma decimal, English") << "en" << QStringList{"50,5", "10", "1"} << none << "L*";
+    QTest::newRow("comma decimal, German") << "de" << QStringList{"50,5", "-0,25", "1"}
+                                           << QVector<double>{50.5, -0.25, 1} << "";
+    QTest::newRow("point decimal, German") << "de" << QStringList{"50.5", "-0.25", "1"}
+                                           << QVector<double>{50.5, -0.25, 1} << "";
+    QTest::newRow("group separator, German") << "de" << QStringList{"1.000,5", "0", "0"} << none << "L*";
+    QTest::newRow("blanks around, German") << "de" << QStringList{" 50,5", "10 ", "1"}
+                                           << QVector<double>{50.5, 10, 1} << "";
+    QTest::newRow("two not numbers") << "C" << QStringList{"abc", "10", "--1"} << none << "L* b*";
+    QTest::newRow("infinite") << "C" << QStringList{"50", "inf", "0"} << none << "a*";
+    QTest::newRow("below L* 0") << "C" << QStringList{"-1", "0", "0"} << QVector<double>{-1, 0, 0} << "";
+    QTest::newRow("three numbers") << "C" << QStringList{"50", "10", "-20"} << QVector<double>{50, 10, -20} << "";
+    QTest::newRow("decimals") << "C" << QStringList{"50.5", "-0.25", "1e1"} << QVector<double>{50.5, -0.25, 10}
+                              << "";
 }
 
 void TestDensitometerWidget::typedReference()
 {
+    QFETCH(QString, locale);
     QFETCH(QStringList, texts);
     QFETCH(QVector<double>, emitted);
+    QFETCH(QString, problem);
+    const UserLocale user(locale);
     Qv_Tarvik_DensitometerWidget w;
     w.setVisibleCustomColumn(true);
     QSignalSpy spy(&w, &Qv_Tarvik_DensitometerWidget::customLabEdited);
@@ -357,6 +382,89 @@ void TestDensitometerWidget::typedReference()
     QCOMPARE(QVector<double>({args[0].toDouble(), args[1].toDouble(), args[2].toDouble()}), emitted);
     double L = 0, b = 0;
     QCOMPARE(w.getCustomLab(&L, nullptr, &b), C::hasLab(C::LabColor{emitted[0], emitted[1], emitted[2]}));
+    // Each box that holds what is no number is named with what it holds; a box not yet filled
+    // is no fault.
+    const QString said = w.customLabProblem();
+    QCOMPARE(visible(w, "stxCmpProblem"), !problem.isEmpty());
+    const char* components[3] = {"L*", "a*", "b*"};
+    for (int i = 0; i < 3; ++i) {
+        const bool named = problem.split(QLatin1Char(' ')).contains(QLatin1String(components[i]));
+        QVERIFY2(said.contains(QStringLiteral("%1: \"%2\"").arg(QLatin1String(components[i]), texts[i].trimmed())) ==
+                     named,
+                 qPrintable(said));
+    }
+}
+
+namespace {
+// Pair 25 of the CIEDE2000 test data of Sharma, Wu and Dalal (2005): the published difference.
+const C::LabColor kSharma1{60.2574, -34.0099, 36.2677};
+const C::LabColor kSharma2{60.4626, -34.1751, 39.4387};
+constexpr double kSharmaDeltaE = 1.2644;
+} // namespace
+
+void TestDensitometerWidget::typedReferenceDeltaE_data()
+{
+    QTest::addColumn<QString>("locale"); // the user's
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("taken");
+    const QStringList point{"60.2574", "-34.0099", "36.2677"};
+    const QStringList comma{"60,2574", "-34,0099", "36,2677"};
+    QTest::newRow("German, comma") << "de" << comma << true;
+    QTest::newRow("German, point") << "de" << point << true;
+    QTest::newRow("English, point") << "en" << point << true;
+    QTest::newRow("English, comma") << "en" << comma << false;
+    QTest::newRow("German, text") << "de" << QStringList{"60,2574", "zehn", "36,2677"} << false;
+    QTest::newRow("English, text") << "en" << QStringList{"60.2574", "-34.0099", "n/a"} << false;
+}
+
+// The reference typed into a fixed point's panel, through the readout model, against the
+// colour measured: the difference the panel shows is the published one, or no difference and
+// the reason; once the box is mended the difference follows.
+void TestDensitometerWidget::typedReferenceDeltaE()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, taken);
+    const UserLocale user(locale);
+    Qv_Tarvik_Densitometer model;
+    Qv_Tarvik_DensitometerWidget w;
+    w.setVisibleCustomColumn(true);
+    connect(&w, &Qv_Tarvik_DensitometerWidget::customLabEdited, &model, &Qv_Tarvik_Densitometer::setCustomLab);
+    connect(&model, &Qv_Tarvik_Densitometer::customDeltaE, &w, &Qv_Tarvik_DensitometerWidget::setCustomDeltaE);
+    QSignalSpy differences(&model, &Qv_Tarvik_Densitometer::customDeltaE);
+    // A CIELab pixel, as the model takes one: L* over 1, a* and b* offset by 128 over 255.
+    model.setImagePixel(QPoint(0, 0), kLab,
+                        {kSharma2.L / 100.0, (kSharma2.a + 128.0) / 255.0, (kSharma2.b + 128.0) / 255.0},
+                        {1.0, 1.0, 1.0});
+    const char* edits[3] = {"ledCmpL", "ledCmpA", "ledCmpB"};
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClicks(w.findChild<QLineEdit*>(edits[i]), texts[i]);
+    QVERIFY(!differences.isEmpty());
+    const double dE = differences.last().at(0).toDouble();
+    if (taken) {
+        QVERIFY2(std::abs(dE - kSharmaDeltaE) < 1e-3, qPrintable(QString::number(dE)));
+        QCOMPARE(shown(w, "stxCmpDE"), QStringLiteral("1.3"));
+        QVERIFY(w.customLabProblem().isEmpty());
+        return;
+    }
+    QCOMPARE(dE, -1.0);
+    QCOMPARE(shown(w, "stxCmpDE"), QStringLiteral("---"));
+    QVERIFY(visible(w, "stxCmpProblem"));
+    // The example the reason gives is written as the user's language writes numbers, and
+    // mended as it says, every box is taken.
+    const QString example = QLocale().toString(74.8, 'f', 1);
+    QVERIFY2(w.customLabProblem().contains(example), qPrintable(w.customLabProblem()));
+    const double reference[3] = {kSharma1.L, kSharma1.a, kSharma1.b};
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* edit = w.findChild<QLineEdit*>(edits[i]);
+        edit->clear();
+        QTest::keyClicks(edit, QLocale().toString(reference[i], 'f', 4));
+    }
+    QVERIFY(w.customLabProblem().isEmpty());
+    QVERIFY(!visible(w, "stxCmpProblem"));
+    QVERIFY2(std::abs(differences.last().at(0).toDouble() - kSharmaDeltaE) < 1e-3,
+             qPrintable(QString::number(differences.last().at(0).toDouble())));
+    QCOMPARE(shown(w, "stxCmpDE"), QStringLiteral("1.3"));
 }
 
 QTEST_MAIN(TestDensitometerWidget)
