@@ -6,6 +6,7 @@
 #include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
+#include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/files/OpenedFile.h"
@@ -161,6 +162,7 @@ Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
     , _showOpacities(!spotOpacities.empty())
 {
     _ui->setupUi(this);
+    keepWrappedHeight(_ui->stxNoSpots);
     for (int i = 0; i < cRows; ++i) {
         const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
         _nameLabels[i] = findChild<QLabel*>(QStringLiteral("lblNameSpot") + n);
@@ -311,6 +313,7 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
                                  ? QString()
                                  : tr("Spot List '%1' shows no spots: %2", "%2 says why").arg(shownName, _noSpotsReason));
     _ui->stxNoSpots->setVisible(!_noSpotsReason.isEmpty());
+    claimWrappedHeight(_ui->stxNoSpots);
     _ui->lblOpacity->setVisible(_showOpacities);
     _ui->pbnResetAll->setVisible(_showOpacities);
     _ui->lblOpacityDefault->setVisible(_showOpacities);
