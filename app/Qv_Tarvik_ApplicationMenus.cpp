@@ -432,6 +432,10 @@ void Qv_Tarvik_Application::catchActionPreferences()
 {
     Qv_Tarvik_PreferencesDialog dialog(nullptr, Qt::WindowFlags());
     dialog.exec();
+    // The defaults for files that name no colour space reach every open picture together with
+    // its readout.
+    for (Qv_Tarvik_CollectionWindow* window : qAsConst(collectionWindows))
+        window->followAssumedProfiles();
     // The dialog puts each choice into the settings as it is made (Cancel takes none back);
     // they are written as the dialog is left.
     writeSettings(true);

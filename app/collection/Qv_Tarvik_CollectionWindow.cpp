@@ -529,12 +529,24 @@ void Qv_Tarvik_CollectionWindow::followTab(Qv_Tarvik_ImageMatcher* tab)
     _densitometer.setEmbeddedProfile(_embeddedProfile);
     _densitometer.setCameraMatrixProfile(_cameraMatrixProfile.get());
     _densitometer.readLightOf(tab->heldLight());
+    _densitometer.readAssumedProfilesOf(tab->assumedProfiles());
     _wgtDensitometer->setOriginalChannelNames(tab->channelNames());
     setImageClouds(tab->imageCloud(), tab->resultCloud());
     setTransferCurve(tab->transferFunction());
     _densitometer.clearImagePixel();
     showProgress(tab->progressPercent());
     _pbnCancel->setEnabled(tab->progressPercent() != 0);
+}
+
+void Qv_Tarvik_CollectionWindow::followAssumedProfiles()
+{
+    for (int i = 0; i < _tabImages->count(); ++i)
+        if (Qv_Tarvik_ImageMatcher* tab = imageTab(i))
+            tab->followAssumedProfiles();
+    if (Qv_Tarvik_ImageMatcher* tab = currentTab()) {
+        _densitometer.readAssumedProfilesOf(tab->assumedProfiles());
+        updateImageProfile();
+    }
 }
 
 void Qv_Tarvik_CollectionWindow::catchCurrentTabHasChanged(int tabIndex)

@@ -128,6 +128,9 @@ public:
     // The tab at index when the collection keeps it, else null.
     Qv_Tarvik_ImageMatcher* storedTab(int index) const;
     Qv_Tarvik_Densitometer& densitometer() { return _densitometer; }
+    // Takes the Preferences' defaults for files that name no colour space as they are now: every
+    // tab draws through them, and the readout and the image-profile panel read the current tab's.
+    void followAssumedProfiles();
     const QList<Qv_ColorimetryIF::LabColor>& imageCloud() const { return _imageCloud; }
     const QList<Qv_ColorimetryIF::LabColor>& resultCloud() const { return _resultCloud; }
     void setImageClouds(const QList<Qv_ColorimetryIF::LabColor>& imageCloud,

@@ -103,11 +103,9 @@ void Qv_Tarvik_CollectionWindow::updateImageProfile()
         if (!_embeddedProfile) {
             // A file that names no colour space is drawn through the Preferences' default for
             // its kind: the panel names it, and says it is assumed.
-            const QString path =
-                _shownColorSpace == Qv_ColorProfileIF::csRGB || _shownColorSpace == Qv_ColorProfileIF::csCMYK
-                    ? Qv_Tarvik_ApplicationPaths::assumedProfilePath(_shownColorSpace)
-                    : QString();
-            Profile assumed(openProfile(path));
+            // The ones the tab draws through.
+            const Qv_Tarvik_ImageMatcher* tab = currentTab();
+            const Qv_ColorProfileIF* assumed = tab ? tab->assumedProfiles()->of(_shownColorSpace) : nullptr;
             text = assumed ? Qv_Tarvik_ProfileInUse::assumed(assumed->description()) : tr("Embedded / Default");
         }
         else if (Qv_Tarvik_FileProfile::isDeclared(_embeddedProfileOrigin))

@@ -92,8 +92,6 @@ Warning& warning()
 Qv_Tarvik_ImageMatcher::Qv_Tarvik_ImageMatcher(Qv_Tarvik_CollectionWindow* collection, QWidget* parent,
                                                Qt::WindowFlags flags)
     : QWidget(parent, flags), _ui(new Form), _collection(collection),
-      _defaultRgbProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB)),
-      _defaultCmykProfile(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK)),
       _defaultLabProfile(Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false)),
       _spectralProfile(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath())
 {
@@ -673,7 +671,7 @@ void Qv_Tarvik_ImageMatcher::catchImageLoaded(bool success)
 Qv_Tarvik_FileReading::Offered Qv_Tarvik_ImageMatcher::offered(const Qv_ColorProfileIF* setUp,
                                                                 const Qv_ColorProfileIF* spectral) const
 {
-    return {setUp, _defaultRgbProfile.get(), _defaultCmykProfile.get(), _defaultLabProfile.get(), spectral};
+    return {setUp, _assumed->rgb(), _assumed->cmyk(), _defaultLabProfile.get(), spectral};
 }
 
 const Qv_ColorProfileIF* Qv_Tarvik_ImageMatcher::ownOrAssumedProfile() const
@@ -723,6 +721,25 @@ void Qv_Tarvik_ImageMatcher::setImageParameter(const Qv_Tarvik_ImageParameter& p
         _result.timer.start();
 }
 
+bool Qv_Tarvik_ImageMatcher::followAssumedProfiles()
+{
+    if (_assumed->isCurrent())
+        return false;
+    _assumed = std::make_shared<const Qv_Tarvik_AssumedProfiles>();
+    {
+        QMutexLocker lock(&_fixed.mutex);
+        for (Qv_Tarvik_Densitometer* model : qAsConst(_fixed.models))
+            model->readAssumedProfilesOf(_assumed);
+    }
+    updateProfileInfo();
+    if (!_cloudsPending) {
+        calculateImageCloud();
+        calculateResultCloud();
+    }
+    _result.timer.start();
+    return true;
+}
+
 void Qv_Tarvik_ImageMatcher::startResultWorker()
 {
     // Weighed under the light as the folder holds it now; what the clouds found of an earlier
@@ -762,7 +779,7 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
     const QRect geometry = screen ? screen->geometry() : QRect();
     std::unique_ptr<Qv_ColorProfileIF> monitorProfile(Qv_ColorProfileIF::createMonitorProfile(
         QPoint((geometry.left() + geometry.right()) / 2, (geometry.top() + geometry.bottom()) / 2)));
-    const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _defaultRgbProfile.get();
+    const Qv_ColorProfileIF* monitor = monitorProfile ? monitorProfile.get() : _assumed->rgb();
     const Qv_ColorProfileIF* source = ownOrAssumedProfile();
     const QString spotFile = Qv_Tarvik_ApplicationPaths::spotListFilePath(_imageParameter.spotListName());
     const QString spotListPath =

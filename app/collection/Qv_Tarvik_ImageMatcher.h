@@ -71,6 +71,13 @@ public:
     // The light file of a spectral set-up as the picture is weighed under it: the readouts of
     // this tab's pixels weigh under it too, never under a reading of their own.
     const std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight>& heldLight() const { return _light; }
+    // The defaults of the Preferences that the picture of a file naming no colour space is drawn
+    // through: the readouts of this tab's pixels read through them too, never through others.
+    const std::shared_ptr<const Qv_Tarvik_AssumedProfiles>& assumedProfiles() const { return _assumed; }
+    // Takes the Preferences' defaults as they are now, where they changed since they were
+    // taken, and draws the picture, its clouds and its readouts through them; true where they
+    // changed.
+    bool followAssumedProfiles();
     int progressPercent() const { return _progressPercent; }
     // The tab shows no image because the file it was given cannot be shown: the collection
     // refused it, or it could not be read. A file that does not exist is not refused.
@@ -256,8 +263,7 @@ private:
 
     Form* _ui;
     QPointer<Qv_Tarvik_CollectionWindow> _collection;
-    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultRgbProfile;
-    Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultCmykProfile;
+    std::shared_ptr<const Qv_Tarvik_AssumedProfiles> _assumed = std::make_shared<const Qv_Tarvik_AssumedProfiles>();
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _defaultLabProfile;
     Qv_Tarvik_ImageMatcherProfiles::LazyProfile _spectralProfile;
     // The file asked for; it differs from the shown one while its load runs or after it failed.

@@ -75,8 +75,7 @@ Qv_Tarvik_Densitometer::Qv_Tarvik_Densitometer()
     if (!labProfile)
         labProfile = Qv_ColorProfileIF::createLabProfile();
     pcsLab = Qv_ColorProfileIF::createLabProfile();
-    rgbProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB));
-    cmykProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csCMYK));
+    assumed = std::make_shared<const Qv_Tarvik_AssumedProfiles>();
     spectralProfile = profileFromPath(Qv_Tarvik_ApplicationPaths::defaultSpectralProfilePath());
     setCameraTemperature();
     rgbFactors = {1.0, 1.0, 1.0};
@@ -93,8 +92,6 @@ Qv_Tarvik_Densitometer::~Qv_Tarvik_Densitometer()
     delete embeddedProfile;
     delete labProfile;
     delete pcsLab;
-    delete rgbProfile;
-    delete cmykProfile;
     delete spectralProfile;
 }
 
@@ -134,7 +131,7 @@ void Qv_Tarvik_Densitometer::setImageParameter(const Qv_Tarvik_ImageParameter& p
 void Qv_Tarvik_Densitometer::setCameraTemperature()
 {
     // Camera pixels convert at the set-up's colour temperature, whichever profile reads them.
-    for (Qv_ColorProfileIF* profile : {imageProfile.get(), embeddedProfile, rgbProfile, cmykProfile})
+    for (Qv_ColorProfileIF* profile : {imageProfile.get(), embeddedProfile})
         if (profile && profile->isDCP())
             profile->setTemperature(imageParameter.imageColorTemp());
 }
@@ -459,8 +456,8 @@ bool Qv_Tarvik_Densitometer::matchPixel()
     const Qv_ColorProfileIF* work = workProfile.get();
     Source src;
     if (!prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light->spectrum(), !light->failure().isEmpty(),
-                       rgbFactors) ||
+                       assumed->rgb(), assumed->cmyk(), pcsLab, light->spectrum(),
+                       !light->failure().isEmpty(), rgbFactors) ||
         !pcsLab)
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
@@ -493,8 +490,8 @@ bool Qv_Tarvik_Densitometer::outputPixel()
     Source src;
     if (!output || !pcsLab ||
         !prepareSource(src, imageParameter, orgSpace, orgPixel, imageProfile.get(), embeddedProfile,
-                       rgbProfile, cmykProfile, pcsLab, light->spectrum(), !light->failure().isEmpty(),
-                       rgbFactors))
+                       assumed->rgb(), assumed->cmyk(), pcsLab, light->spectrum(),
+                       !light->failure().isEmpty(), rgbFactors))
         return false;
     const int monitorIntent = imageParameter.monitorRenderIntent();
     const int outputIntent = imageParameter.outputRenderIntent();
@@ -585,6 +582,21 @@ void Qv_Tarvik_Densitometer::readLightOf(std::shared_ptr<Qv_Tarvik_SpectralPixel
     emit refusalChecked(refusal());
 }
 
+void Qv_Tarvik_Densitometer::readAssumedProfilesOf(std::shared_ptr<const Qv_Tarvik_AssumedProfiles> profiles)
+{
+    if (!profiles)
+        profiles = std::make_shared<const Qv_Tarvik_AssumedProfiles>();
+    if (profiles == assumed)
+        return;
+    assumed = std::move(profiles);
+    // The spot mix of process colours reads them through the same profile.
+    setupSpotList();
+    forgetLastPixel();
+    calcLabPixel();
+    emitImagePixel();
+    emitDeltaEs();
+}
+
 bool Qv_Tarvik_Densitometer::takeChangedProfiles()
 {
     std::unique_ptr<Qv_ColorProfileIF> work(
@@ -616,7 +628,7 @@ void Qv_Tarvik_Densitometer::setupSpotList()
         imageParameter.imageType() == Qv_Tarvik_ImageParameter::imageTypeSpectral
             ? imageProfile.get()
             : Qv_Tarvik_FileReading::reader(imageParameter.imageType(), Space(orgSpace), embeddedProfile,
-                                            {imageProfile.get(), rgbProfile, cmykProfile, pcsLab, nullptr});
+                                            {imageProfile.get(), assumed->rgb(), assumed->cmyk(), pcsLab, nullptr});
     const bool withProcess = type == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots && process
                              && !process->path().isEmpty();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Qv_Tarvik_ImageParameter.h"
+#include "app/pipeline/Qv_Tarvik_AssumedProfiles.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 
@@ -54,6 +55,10 @@ public:
     // weighed under it), so that picture and readout weigh under one reading of the light file;
     // null for a light of its own.
     void readLightOf(std::shared_ptr<Qv_Tarvik_SpectralPixel::HeldLight> held);
+    // Reads pixels of a file that names no colour space through the defaults the image tab whose
+    // pixels it reads draws its picture through, so that the two never differ; null for the
+    // Preferences' defaults as they are now.
+    void readAssumedProfilesOf(std::shared_ptr<const Qv_Tarvik_AssumedProfiles> assumed);
     // Reads the pixel again where a file the set-up names changed since the last reading: the
     // light file of a spectral set-up (deleted, rewritten, made unreadable), or a working-space
     // or output profile that no longer opens, or opens again. What is read out follows what is
@@ -113,8 +118,8 @@ private:
     Qv_ColorProfileIF* labProfile = nullptr;
     // Readouts go to Lab through it: the transforms link it as the exact Lab connection.
     Qv_ColorProfileIF* pcsLab = nullptr;
-    Qv_ColorProfileIF* rgbProfile = nullptr;
-    Qv_ColorProfileIF* cmykProfile = nullptr;
+    // The defaults for files that name no colour space: its own, or the tab's (readAssumedProfilesOf).
+    std::shared_ptr<const Qv_Tarvik_AssumedProfiles> assumed;
     Qv_ColorProfileIF* spectralProfile = nullptr;
     Qv_ColorProfileIF* embeddedProfile = nullptr;
     std::unique_ptr<Qv_ColorProfileIF> cameraMatrixProfile;

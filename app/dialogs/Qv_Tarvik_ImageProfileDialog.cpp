@@ -1,4 +1,5 @@
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
+#include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "ui_Qv_Tarvik_ImageProfileDialog.h"
 
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
@@ -467,12 +468,7 @@ void Qv_Tarvik_ImageProfileDialog::fitIlluminantProblem()
     // not at the width it has: a long reason (five lines in German) would lie over the spectrum's
     // box of fixed height. The label claims its height once it is laid out, and again whenever
     // its width or its text changes; the window grows to take it.
-    QLabel* label = _ui->stxIlluminantProblem;
-    if (!label->isVisible())
-        return;
-    const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(label->width());
-    if (needed != label->minimumHeight())
-        label->setMinimumHeight(needed);
+    claimWrappedHeight(_ui->stxIlluminantProblem);
 }
 
 void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()

@@ -1,5 +1,8 @@
 #include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 
+#include <QEvent>
+#include <QLabel>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
@@ -117,4 +120,33 @@ void makeDialogScrollable(QDialog* dialog, QWidget* keepOutside)
     const int bar = dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
     dialog->resize(natural.width() + bar, natural.height());
     boundToScreen(dialog);
+}
+
+void claimWrappedHeight(QLabel* label)
+{
+    if (!label || !label->isVisible())
+        return;
+    const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(label->width());
+    if (needed != label->minimumHeight())
+        label->setMinimumHeight(needed);
+}
+
+namespace {
+class WrappedHeight : public QObject
+{
+public:
+    explicit WrappedHeight(QLabel* label) : QObject(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            claimWrappedHeight(qobject_cast<QLabel*>(watched));
+        return false;
+    }
+};
+} // namespace
+
+void keepWrappedHeight(QLabel* label)
+{
+    if (label)
+        label->installEventFilter(new WrappedHeight(label));
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 // Windows and dialogs open within the screen's available area (small laptop screens
@@ -33,3 +34,11 @@ void boundToScreen(QWidget* window);
 // scroll area and gives the dialog its natural size, bounded by the screen it opens on: a
 // dialog taller than the screen scrolls inside and keeps its buttons in view.
 void makeDialogScrollable(QDialog* dialog, QWidget* keepOutside);
+
+// A window's layout gives a wrapped label the height of its lines at some width of its own, not
+// at the width it has: a long text would lie over what follows it. The label claims the height
+// its lines take at its width (none while it is empty or hidden).
+void claimWrappedHeight(QLabel* label);
+// Has the label claim it whenever it is shown or resized; after a change of its text the owner
+// calls claimWrappedHeight().
+void keepWrappedHeight(QLabel* label);

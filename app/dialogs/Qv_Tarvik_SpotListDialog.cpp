@@ -6,6 +6,7 @@
 #include "app/core/MeasurementReasons.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/dialogs/Qv_Tarvik_SaveFileDialog.h"
+#include "app/dialogs/Qv_Tarvik_ScreenFit.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/files/OpenedFile.h"
@@ -161,6 +162,7 @@ Qv_Tarvik_SpotListDialog::Qv_Tarvik_SpotListDialog(const QString& spotListName,
     , _showOpacities(!spotOpacities.empty())
 {
     _ui->setupUi(this);
+    keepWrappedHeight(_ui->stxNoSpots);
     for (int i = 0; i < cRows; ++i) {
         const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
         _nameLabels[i] = findChild<QLabel*>(QStringLiteral("lblNameSpot") + n);
@@ -242,12 +244,22 @@ void Qv_Tarvik_SpotListDialog::setupSpotList()
 {
     _spotList.reset();
     _defaultOpacities.clear();
+    _noSpotsReason.clear();
 
     QString path = Qv_Tarvik_ApplicationPaths::spotListFilePath(_spotListName);
     if (path.isEmpty())
         path = Qv_Tarvik_ApplicationPaths::resourceSpotListPath();
     short error = -1;
     std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(utf8(path), &error));
+    if (!list || error != 0 || list->mGetSpotCount() < 1) {
+        // A list put into the folder by hand was never checked as an import checks it: the
+        // import's reason says what is wrong with it.
+        OpenedFile source = openForReading(path);
+        std::string bytes;
+        _noSpotsReason = unusableListReason(source, path, &bytes);
+        if (_noSpotsReason.isEmpty())
+            _noSpotsReason = tr("it holds no tint ramp of a spot (patches labelled PAPER_, GREY_ or BLACK_)");
+    }
     if (!list || error != 0)
         return;
     _spotList = std::move(list);
@@ -295,6 +307,13 @@ void Qv_Tarvik_SpotListDialog::updateSpotList()
         _resetButtons[i]->setVisible(shown && _showOpacities);
         _defaultLabels[i]->setVisible(shown && _showOpacities);
     }
+    const QString shownName =
+        _spotListName.isEmpty() ? tr("Default", "The built-in spot list") : _spotListName;
+    _ui->stxNoSpots->setText(_noSpotsReason.isEmpty()
+                                 ? QString()
+                                 : tr("Spot List '%1' shows no spots: %2", "%2 says why").arg(shownName, _noSpotsReason));
+    _ui->stxNoSpots->setVisible(!_noSpotsReason.isEmpty());
+    claimWrappedHeight(_ui->stxNoSpots);
     _ui->lblOpacity->setVisible(_showOpacities);
     _ui->pbnResetAll->setVisible(_showOpacities);
     _ui->lblOpacityDefault->setVisible(_showOpacities);
@@ -326,6 +345,13 @@ void Qv_Tarvik_SpotListDialog::updateAppendList()
                  "another, first.",
                  "Tooltip of the disabled Append button")
                   .arg(_spotListName);
+    else if (_spotList->mGetSpotCount() < 1)
+        // Its rows are none the reader takes for a spot: rewritten with the appended spots,
+        // they would be lost.
+        why = tr("Spot List '%1' shows no spots, so nothing can be appended to it: import a list, or choose "
+                 "another, first.",
+                 "Tooltip of the disabled Append button")
+                  .arg(_spotListName);
     _ui->pbnAppendList->setEnabled(why.isEmpty());
     _ui->pbnAppendList->setToolTip(why);
 }
@@ -344,6 +370,11 @@ void Qv_Tarvik_SpotListDialog::updateExportAll()
                  "another, first.",
                  "Tooltip of the disabled Export All button")
                   .arg(_spotListName);
+    else if (_spotList->mGetSpotCount() < 1)
+        why = tr("Spot List '%1' shows no spots, so there are none to export: import a list, or choose "
+                 "another, first.",
+                 "Tooltip of the disabled Export All button")
+                  .arg(_spotListName.isEmpty() ? tr("Default", "The built-in spot list") : _spotListName);
     _ui->pbnExportAll->setEnabled(why.isEmpty());
     _ui->pbnExportAll->setToolTip(why);
 }
@@ -488,7 +519,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedImportSpotList()
 
 void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
 {
-    if (!_spotList)
+    if (!_spotList || _spotList->mGetSpotCount() < 1)
         return;
     const QString title = tr("Choose Spot List to append");
     const QString chosen = QFileDialog::getOpenFileName(this, title, documentsDir(), spotListFilter());
@@ -509,7 +540,9 @@ void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
             why = measurementFaultReason(CgatsFault::OutOfMemory);
         else if (!merged || error != 0)
             why = tr("its spots cannot be read together with those of the list");
-        // The mixing slots end at 48; the rewrite below computes the models of any later spots.
+        // A spot whose model cannot be worked out would be of no use in a mix: the list is
+        // checked as the mixing takes it (its slots end at 48), though what is written back
+        // are the rows as measured.
         else if (initModels(*merged, std::min(merged->mGetSpotCount(), 48)) != 0)
             why = writerReason(kStatusUnusableData);
     }
@@ -520,7 +553,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedAppendList()
     }
     if (!keepForCancel(title, current))
         return;
-    rewriteSpotList(title, [&merged](const char* path) { return merged->mExportAllMixParams(path); });
+    rewriteSpotList(title, [&merged](const char* path) { return merged->mExportAllMeasured(path); });
     setupSpotList();
     updateSpotList();
 }
@@ -538,9 +571,11 @@ void Qv_Tarvik_SpotListDialog::catchClickedDelete(int spotIndex)
         return;
     if (_spotList->mDeleteSpot(spotIndex) != 0)
         return;
+    // The spots kept are written as they were measured: the models the dialog holds were
+    // prepared for its display and carry the opacities it shows.
     SpotListIF& shortened = *_spotList;
     if (rewriteSpotList(title,
-                        [&shortened](const char* file) { return shortened.mExportAllMixParams(file); }) &&
+                        [&shortened](const char* file) { return shortened.mExportAllMeasured(file); }) &&
         size_t(spotIndex) < _opacities.size())
         _opacities.erase(_opacities.begin() + spotIndex);
     // What is shown is what the file holds: the list changed, or as it was.
@@ -569,12 +604,12 @@ void Qv_Tarvik_SpotListDialog::catchClickedExport(int spotIndex)
     const QByteArray name(_spotList->mGetSpotName(spotIndex));
     SpotListIF& list = *_spotList;
     exportTo(title, path,
-             [&list, &name](const char* file) { return list.mExportMixParams(name.constData(), file); });
+             [&list, &name](const char* file) { return list.mExportMeasured(name.constData(), file); });
 }
 
 void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
 {
-    if (!_spotList)
+    if (!_spotList || _spotList->mGetSpotCount() < 1)
         return;
     const QString title = tr("Choose file name for Export of All Spots");
     const QString path = Qv_Tarvik_SaveFileDialog::choosePath(this, title, documentsDir(), spotListFilter(),
@@ -582,7 +617,7 @@ void Qv_Tarvik_SpotListDialog::catchClickedExportAll()
     if (path.isEmpty())
         return;
     SpotListIF& list = *_spotList;
-    exportTo(title, path, [&list](const char* file) { return list.mExportAllMixParams(file); });
+    exportTo(title, path, [&list](const char* file) { return list.mExportAllMeasured(file); });
 }
 
 void Qv_Tarvik_SpotListDialog::exportTo(const QString& title, const QString& path,

@@ -26,7 +26,9 @@ class Qv_Tarvik_SpotListDialog;
 // on disk at once; Cancel puts back every file the dialog rewrote, as it was before its first
 // change; where that fails it says which list it could not put back and stays open. A list is
 // changed only once its copy for Cancel is kept. Imported and exported files stay. Work on a
-// file that fails says why and leaves the file as it was; an export says where it wrote.
+// file that fails says why and leaves the file as it was; an export says where it wrote. What a
+// rewritten list or an export holds of a spot is its rows as measured: the opacities shown are
+// the caller's, and never reach a file.
 class Qv_Tarvik_SpotListDialog : public QDialog
 {
     Q_OBJECT
@@ -73,8 +75,9 @@ private:
     void updateSpotListComboBox();
     void setupSpotList();
     void updateSpotList();
-    // Append is offered only where there is a list file to append to; else its tooltip says why.
-    // Export All is offered only where a list loaded, with spots to write; else its tooltip says why.
+    // Append is offered only where there is a list file with spots to append to; else its tooltip
+    // says why. Export All is offered only where a list loaded, with spots to write; else its
+    // tooltip says why.
     void updateAppendList();
     void updateExportAll();
     void updateSpotOpacity(int i);
@@ -101,6 +104,9 @@ private:
     std::vector<double> _opacities;
     std::vector<double> _defaultOpacities;
     bool _showOpacities;
+    // Why the list chosen shows no spots, in the words an import of its file would give; empty
+    // while it shows some.
+    QString _noSpotsReason;
     QStringList _savedFiles;
     // The copies kept for Cancel: a private folder of this dialog, never a shared fixed name.
     std::unique_ptr<QTemporaryDir> _savedDir;

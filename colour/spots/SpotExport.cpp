@@ -73,6 +73,20 @@ short AppendMixParams(const SpSpotProcess* model, CollectData* set)
     return kStatusOk;
 }
 
+short AppendMeasuredRows(const SpSpotProcess* model, CollectData* set)
+{
+    if (!model || !set || model->patchCount < 1 || !model->patches)
+        return kStatusUnusableData;
+    const int first = set->count;
+    if (static_cast<long long>(first) + model->patchCount > INT_MAX)
+        return kStatusOutOfMemory;
+    const short status = set->mAppend(first + model->patchCount);
+    if (status != kStatusOk)
+        return status;
+    std::copy(model->patches, model->patches + model->patchCount, set->patches + first);
+    return kStatusOk;
+}
+
 short SaveMixParams(CollectData* set, const char* path)
 {
     return set->mSave(path, kSaveNameControlSpectra, 0, nullptr);

@@ -43,6 +43,8 @@ public:
     short mMixSpots(short channels, const float* tints, short unused, std::vector<RGBCol>& out) const override;
     short mExportMixParams(const char* spotName, const char* path) override;
     short mExportAllMixParams(const char* path) override;
+    short mExportMeasured(const char* spotName, const char* path) override;
+    short mExportAllMeasured(const char* path) override;
 
     // The first spot whose name equals name ignoring case; -1 for a null name, a name of 256
     // or more characters, or no match.

@@ -37,3 +37,28 @@ short SpotList::mExportAllMixParams(const char* filePath)
     }
     return SaveMixParams(&set, filePath);
 }
+
+short SpotList::mExportMeasured(const char* spotName, const char* filePath)
+{
+    const short k = mGetSpot_Index(spotName);
+    if (k < 0)
+        return kStatusOk;
+    CollectData set;
+    set.hasSpectra = true;
+    const short status = AppendMeasuredRows(spots[static_cast<std::size_t>(k)].get(), &set);
+    if (status != kStatusOk)
+        return status;
+    return SaveMixParams(&set, filePath);
+}
+
+short SpotList::mExportAllMeasured(const char* filePath)
+{
+    CollectData set;
+    set.hasSpectra = true;
+    for (int i = 0; i < mGetSpotCount(); ++i) {
+        const short status = AppendMeasuredRows(spots[static_cast<std::size_t>(i)].get(), &set);
+        if (status != kStatusOk)
+            return status;
+    }
+    return SaveMixParams(&set, filePath);
+}

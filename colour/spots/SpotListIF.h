@@ -63,6 +63,14 @@ public:
     // computation's status (nothing is then written), or the writing's status.
     virtual short mExportAllMixParams(const char* path) = 0;
 
+    // Writes the patches of the spot of that name (looked up ignoring case) as they were read:
+    // its name, tint labels and measured spectra, in the order of the file, whatever its model
+    // was prepared for or whichever opacity it was given. 0 without writing when no spot has
+    // the name; otherwise the writing's status (-1 file not writable).
+    virtual short mExportMeasured(const char* spotName, const char* path) = 0;
+    // The same for every spot still in the list, in list order, into one file.
+    virtual short mExportAllMeasured(const char* path) = 0;
+
     // A new list read from a file. Never null; *error receives 0 or the reading's status, and
     // the caller deletes the list whatever the status. A list whose status is not 0 is not used.
     static SpotListIF* createSpotList(std::string path, short* error);

@@ -3421,6 +3421,21 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher kann ihr nichts angehängt werden: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
     </message>
     <message>
+        <source>Spot List &apos;%1&apos; shows no spots, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation>Die Sonderfarbenliste „%1“ zeigt keine Sonderfarben, daher kann ihr nichts angehängt werden: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; shows no spots, so there are none to export: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation>Die Sonderfarbenliste „%1“ zeigt keine Sonderfarben, daher gibt es keine zu exportieren: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; shows no spots: %2</source>
+        <comment>%2 says why</comment>
+        <translation>Die Sonderfarbenliste „%1“ zeigt keine Sonderfarben: %2</translation>
+    </message>
+    <message>
         <source>The built-in list is not installed, so there are no spots to export: import a list, or choose one, first.</source>
         <comment>Tooltip of the disabled Export All button</comment>
         <translation>Die eingebaute Liste ist nicht installiert, daher gibt es keine Sonderfarben zum Exportieren: importieren oder wählen Sie zuerst eine Liste.</translation>

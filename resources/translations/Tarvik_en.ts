@@ -3415,6 +3415,21 @@ Please choose another name.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Spot List &apos;%1&apos; shows no spots, so nothing can be appended to it: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Append button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; shows no spots, so there are none to export: import a list, or choose another, first.</source>
+        <comment>Tooltip of the disabled Export All button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot List &apos;%1&apos; shows no spots: %2</source>
+        <comment>%2 says why</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The built-in list is not installed, so there are no spots to export: import a list, or choose one, first.</source>
         <comment>Tooltip of the disabled Export All button</comment>
         <translation type="unfinished"></translation>

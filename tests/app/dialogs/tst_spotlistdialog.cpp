@@ -64,6 +64,40 @@ void answerFiles(const QString& dir, const QStringList& names)
         typeIntoFileDialog(dialog, quoted.trimmed());
     });
 }
+// The opacities a list's spots take when none are given.
+std::vector<double> defaultOpacities(const QString& list)
+{
+    const Qv_Tarvik_SpotListDialog probe(list, {});
+    return probe.spotOpacityList();
+}
+
+// Opens the dialog on a list with its opacities as a row of the tables below says: at their
+// defaults, one typed by the user, or others given by the caller.
+std::unique_ptr<Qv_Tarvik_SpotListDialog> openWithOpacities(const QString& list, const QString& opacities)
+{
+    std::vector<double> values = defaultOpacities(list);
+    if (opacities == QLatin1String("given"))
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = 0.3 + 0.25 * double(i);
+    // As the dialog shows them and a set-up keeps them: in percent with two decimals.
+    if (opacities == QLatin1String("as shown"))
+        for (double& v : values)
+            v = std::round(v * 10000.0) / 10000.0;
+    auto d = std::make_unique<Qv_Tarvik_SpotListDialog>(list, values);
+    if (opacities == QLatin1String("typed")) {
+        QLineEdit* field = rowWidget<QLineEdit>(*d, "ledOpacitySpot", 1);
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("95"));
+    }
+    return d;
+}
+
+void addOpacityColumn()
+{
+    // "defaults", "as shown" (the defaults as the fields show them), "typed" (one, by the user) or
+    // "given" (all)
+    QTest::addColumn<QString>("opacities");
+}
 } // namespace
 
 class TestSpotListDialog : public QObject
@@ -88,6 +122,10 @@ private slots:
     void deleteThenCancelRestores_data();
     void deleteThenCancelRestores();
     void deleteKeptOnOk();
+    void deleteKeepsMeasuredRows_data();
+    void deleteKeepsMeasuredRows();
+    void writesKeepMeasuredRows_data();
+    void writesKeepMeasuredRows();
     void builtInListTakesNoChanges();
     void appendOnlyToAListFile_data();
     void appendOnlyToAListFile();
@@ -96,6 +134,8 @@ private slots:
     void importIntoEmptyFolder();
     void importRefusesUnreadableLists_data();
     void importRefusesUnreadableLists();
+    void listWithoutSpotsSaysWhy_data();
+    void listWithoutSpotsSaysWhy();
     void exportAllOnlyWithSpots_data();
     void exportAllOnlyWithSpots();
     void appendList();
@@ -289,6 +329,101 @@ void TestSpotListDialog::deleteKeptOnOk()
     QCOMPARE(names.last(), QStringLiteral("B19"));
 }
 
+void TestSpotListDialog::deleteKeepsMeasuredRows_data()
+{
+    QTest::addColumn<int>("deleted");
+    addOpacityColumn();
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("first, opacities at their defaults") << 0 << "defaults" << false;
+    QTest::newRow("first, defaults as shown") << 0 << "as shown" << false;
+    QTest::newRow("middle, opacities at their defaults") << 1 << "defaults" << false;
+    QTest::newRow("last, opacities at their defaults") << 2 << "defaults" << false;
+    QTest::newRow("first, one opacity typed") << 0 << "typed" << false;
+    QTest::newRow("middle, opacities given") << 1 << "given" << false;
+    QTest::newRow("last, one opacity typed") << 2 << "typed" << false;
+    QTest::newRow("middle, one opacity typed, then Cancel") << 1 << "typed" << true;
+}
+
+// A Delete takes that spot's rows out of the list and nothing else: the other spots keep their
+// ramps as measured, whatever the dialog prepared for its display and whichever opacities it
+// shows. Cancel puts back the list as it was.
+void TestSpotListDialog::deleteKeepsMeasuredRows()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, opacities);
+    QFETCH(bool, cancel);
+    const QString file = inFolder(QStringLiteral("inks.CIE"));
+    const QStringList spots{"Ink0", "Ink1", "Ink2"};
+    QVERIFY(spotfiles::writeMeasured(file, spots));
+    const QByteArray bytes = contents(file);
+    const QStringList before = spotfiles::rows(file);
+    QCOMPARE(before.size(), 45);
+
+    auto d = openWithOpacities(QStringLiteral("inks.CIE"), opacities);
+    rowWidget<QPushButton>(*d, "pbnDeleteSpot", deleted)->click();
+    QCOMPARE(shownRows(*d), 2);
+    if (cancel) {
+        d->reject();
+        QCOMPARE(contents(file), bytes);
+        return;
+    }
+    d->accept();
+    QStringList kept = spots;
+    kept.removeAt(deleted);
+    QCOMPARE(spotfiles::read(file), kept);
+    QCOMPARE(spotfiles::rows(file), spotfiles::rowsOfSpots(before, kept));
+}
+
+void TestSpotListDialog::writesKeepMeasuredRows_data()
+{
+    QTest::addColumn<QString>("action"); // "export all", "export" (the second spot) or "append"
+    addOpacityColumn();
+    QTest::newRow("export all, opacities at their defaults") << "export all" << "defaults";
+    QTest::newRow("export all, defaults as shown") << "export all" << "as shown";
+    QTest::newRow("export all, one opacity typed") << "export all" << "typed";
+    QTest::newRow("export all, opacities given") << "export all" << "given";
+    QTest::newRow("export one spot, one opacity typed") << "export" << "typed";
+    QTest::newRow("export one spot, opacities given") << "export" << "given";
+    QTest::newRow("append, opacities at their defaults") << "append" << "defaults";
+    QTest::newRow("append, one opacity typed") << "append" << "typed";
+}
+
+// Every write of a list from the dialog gives the spots' rows as they were measured: an export
+// gives them back as the file held them, an append adds the other list's rows to them.
+void TestSpotListDialog::writesKeepMeasuredRows()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, opacities);
+    const QString file = inFolder(QStringLiteral("inks.CIE"));
+    QVERIFY(spotfiles::writeMeasured(file, {"Ink0", "Ink1", "Ink2"}));
+    const QStringList before = spotfiles::rows(file);
+    const QString more = outside.filePath(QStringLiteral("more.CIE"));
+    // Measured on paper alone: its tint model makes up the ramps over grey and black.
+    QVERIFY(spotfiles::writeMeasured(more, {"Extra0", "Extra1"}, true));
+
+    auto d = openWithOpacities(QStringLiteral("inks.CIE"), opacities);
+    QTemporaryDir target;
+    const QString written = target.filePath(QStringLiteral("out.CIE"));
+    if (action == QLatin1String("append")) {
+        answerFileDialog(more);
+        d->findChild<QPushButton*>(QStringLiteral("pbnAppendList"))->click();
+        QCOMPARE(shownRows(*d), 5);
+        d->accept();
+        QCOMPARE(spotfiles::rows(file), before + spotfiles::rows(more));
+        return;
+    }
+    answerFileDialogOnce(written);
+    if (action == QLatin1String("export all"))
+        d->findChild<QPushButton*>(QStringLiteral("pbnExportAll"))->click();
+    else
+        rowWidget<QPushButton>(*d, "pbnExportSpot", 1)->click();
+    const QStringList expected =
+        action == QLatin1String("export all") ? before : spotfiles::rowsOfSpots(before, {"Ink1"});
+    QCOMPARE(spotfiles::rows(written), expected);
+    // The list itself is not touched by an export.
+    QCOMPARE(spotfiles::rows(file), before);
+}
+
 void TestSpotListDialog::builtInListTakesNoChanges()
 {
     const QByteArray before = contents(Qv_Tarvik_ApplicationPaths::resourceSpotListPath());
@@ -412,6 +547,65 @@ void TestSpotListDialog::exportAllOnlyWithSpots()
     const QString shown = then.isEmpty() ? list : then + QStringLiteral(".CIE");
     QCOMPARE(spotfiles::read(target.filePath(QStringLiteral("all.CIE"))),
              spotfiles::read(shown.isEmpty() ? builtIn : inFolder(shown)));
+}
+
+void TestSpotListDialog::listWithoutSpotsSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString measured = outside.filePath(QStringLiteral("measured.CIE"));
+    QVERIFY(spotfiles::writeMeasured(measured, {"Ink0", "Ink1"}));
+    const QByteArray text = contents(measured);
+    QVERIFY(text.contains("KEYWORD\tCONTROL\n"));
+    QTest::newRow("its CONTROL column not declared") << QByteArray(text).replace("KEYWORD\tCONTROL\n", "");
+    QTest::newRow("tint labels the reader does not know") << QByteArray(text).replace("PAPER_", "SOLID_")
+                                                                 .replace("GREY_", "GRAU_")
+                                                                 .replace("BLACK_", "DARK_");
+}
+
+// A list put into the folder by hand, never checked as an import checks it, shows no spots:
+// the dialog says why, in the words the import of the same file gives, and offers nothing that
+// needs spots. A list with spots chosen then is offered as any other.
+void TestSpotListDialog::listWithoutSpotsSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    const QString name = QStringLiteral("hand.CIE");
+    QVERIFY(writeBytes(outside.filePath(name), bytes));
+    QString message;
+    {
+        Qv_Tarvik_SpotListDialog importer(QStringLiteral("a.CIE"), {});
+        answerFiles(outside.path(), {name});
+        answerMessageBox(QMessageBox::Ok, &message);
+        importer.findChild<QPushButton*>(QStringLiteral("pbnImport"))->click();
+    }
+    const QString refused = QStringLiteral("Cannot import Spot List 'hand.CIE': ");
+    QVERIFY2(message.startsWith(refused), qPrintable(message));
+    const QString reason = message.mid(refused.size());
+    QVERIFY(writeBytes(inFolder(name), bytes));
+
+    Qv_Tarvik_SpotListDialog d(name, {0.5});
+    QCOMPARE(shownRows(d), 0);
+    auto* why = d.findChild<QLabel*>(QStringLiteral("stxNoSpots"));
+    QVERIFY(why);
+    QVERIFY(why->isVisibleTo(&d));
+    QCOMPARE(why->text(), QStringLiteral("Spot List 'hand.CIE' shows no spots: ") + reason);
+    auto* append = d.findChild<QPushButton*>(QStringLiteral("pbnAppendList"));
+    auto* exportAll = d.findChild<QPushButton*>(QStringLiteral("pbnExportAll"));
+    for (QPushButton* button : {append, exportAll}) {
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        QVERIFY2(button->toolTip().startsWith(QStringLiteral("Spot List 'hand.CIE' shows no spots, so ")),
+                 qPrintable(button->toolTip()));
+    }
+    // A click that reaches them all the same leaves the file alone.
+    append->click();
+    exportAll->click();
+    QCOMPARE(contents(inFolder(name)), bytes);
+
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbbSpotList"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("a")));
+    QCOMPARE(shownRows(d), 10);
+    QVERIFY(!why->isVisibleTo(&d));
+    QVERIFY(append->isEnabled());
+    QVERIFY(exportAll->isEnabled());
 }
 
 void TestSpotListDialog::importFiles()
