@@ -344,6 +344,10 @@
         <translation>ihre %1 Wellenlängen von %2 bis %3 nm liegen nicht in gleichen Schritten ganzer Nanometer, den einzigen Schritten, die ein Spektrum fassen kann</translation>
     </message>
     <message>
+        <source>its %1 wavelengths from %2 to %3 lie beyond the %4 nm a spectrum can reach (wavelengths are named in nanometres)</source>
+        <translation>ihre %1 Wellenlängen von %2 bis %3 liegen jenseits der %4 nm, die ein Spektrum erreichen kann (Wellenlängen werden in Nanometern benannt)</translation>
+    </message>
+    <message>
         <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
         <translation>ihr Datenformat nennt %1 Wellenlängen, mehr als die %2, die ein Spektrum fassen kann</translation>
     </message>

@@ -344,6 +344,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>its %1 wavelengths from %2 to %3 lie beyond the %4 nm a spectrum can reach (wavelengths are named in nanometres)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
         <translation type="unfinished"></translation>
     </message>

@@ -269,6 +269,16 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
         << "light-chart.txt" << light << false
         << "the measurement file cannot be read: its data format names 401 wavelengths, more than the 120 a "
            "spectrum can hold";
+    // Columns named in picometres, as colord names its lights' (SPEC_380000 at 10 nm steps):
+    // their steps are equal, their unit is not nanometres.
+    QByteArray picometres = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int wl = 380; wl <= 730; wl += 10)
+        picometres += " SPEC_" + QByteArray::number(wl * 1000);
+    picometres += "\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n";
+    QTest::newRow("chart of 10 nm spectra named in picometres")
+        << "picometre-chart.txt" << picometres << false
+        << "the measurement file cannot be read: its 36 wavelengths from 380000 to 730000 lie beyond the 10000 nm "
+           "a spectrum can reach (wavelengths are named in nanometres)";
     // A row of one value more: the stray value is no patch's, and the row is named.
     QTest::newRow("chart with a row of one value more")
         << "long-line-chart.txt" << lab + "A01 50.5 -2.25 3.5\nA02 60.0 1.0 0.5 7.5\nEND_DATA\n" << true
