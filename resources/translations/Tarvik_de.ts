@@ -2582,6 +2582,21 @@
         <translation>%1: seine Wellenlängen reichen über das hinaus, was ein Spektrum fassen kann</translation>
     </message>
     <message>
+        <source>%1 has %2 points (its REFLPOINTS), more than the %3 a record can have</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1 hat %2 Punkte (sein REFLPOINTS), mehr als die %3, die ein Datensatz haben kann</translation>
+    </message>
+    <message>
+        <source>%1 comes before its %2, so its wavelengths are unknown</source>
+        <comment>Reason a chart description could not be read; %2 names the missing keys (REFLPOINTS, REFLLOW, REFLINTERVAL)</comment>
+        <translation>%1 steht vor seinem %2, daher sind seine Wellenlängen unbekannt</translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, which is no whole number from 1 up</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
+        <translation>ihr %1 in Zeile %2 ist „%3“, was keine ganze Zahl ab 1 ist</translation>
+    </message>
+    <message>
         <source>its measurements cannot be written into %1</source>
         <comment>Reason a chart description could not be read</comment>
         <translation>ihre Messwerte können nicht in %1 geschrieben werden</translation>

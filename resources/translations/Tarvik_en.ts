@@ -2578,6 +2578,21 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 has %2 points (its REFLPOINTS), more than the %3 a record can have</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 comes before its %2, so its wavelengths are unknown</source>
+        <comment>Reason a chart description could not be read; %2 names the missing keys (REFLPOINTS, REFLLOW, REFLINTERVAL)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, which is no whole number from 1 up</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>its measurements cannot be written into %1</source>
         <comment>Reason a chart description could not be read</comment>
         <translation type="unfinished"></translation>

@@ -752,6 +752,20 @@ void TestLoadImageWorker::chartDescriptionSaysWhy_data()
     QTest::newRow("a record without a name") << QByteArray("STD_REFLPOINTS=3\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=400\nSTD_R=1,2\n")
                                              << qint64(0) << qint64(-1)
                                              << "record 1 holds 2 values where its REFLPOINTS gives 3";
+    // A record before the keys of its wavelengths, and a key that is no whole number, are named.
+    QTest::newRow("a record before its keys")
+        << "STD_NAME=early\r\nSTD_R=1,2,3\r\n" + chartDescription(2) << qint64(0) << qint64(-1)
+        << "record 1 (early) comes before its REFLPOINTS, REFLLOW, REFLINTERVAL, so its wavelengths are unknown";
+    QTest::newRow("a fractional interval")
+        << QByteArray("[Header]\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=10.5\nSTD_REFLLOW=400\nSTD_NAME=X\nSTD_R=1,2,3\n")
+        << qint64(0) << qint64(-1) << "its STD_REFLINTERVAL on line 3 is \"10.5\", which is no whole number from 1 up";
+    // The converted file holds a name column beside one per point, within the reader's 119.
+    QByteArray wide = "STD_REFLPOINTS=119\nSTD_REFLINTERVAL=1\nSTD_REFLLOW=380\nSTD_NAME=white\nSTD_R=";
+    for (int i = 0; i < 119; ++i)
+        wide += "90 ";
+    QTest::newRow("a record of 119 points") << wide + "\n" << qint64(0) << qint64(-1)
+                                            << "record 1 (white) has 119 points (its REFLPOINTS), more than the 118 a "
+                                               "record can have";
 }
 
 void TestLoadImageWorker::chartDescriptionSaysWhy()
