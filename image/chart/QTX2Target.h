@@ -25,7 +25,7 @@ struct QtxRefusal
         NotANumber,     // a value that is no number ("x80")
         BeyondSpectrum, // a last wavelength past every integer
         TooManyPoints,  // more points than kMaxChartDescriptionPoints
-        NoGrid,         // met before its REFLPOINTS, REFLLOW or REFLINTERVAL (named in key)
+        NoGrid,         // met before its section's REFLPOINTS, REFLLOW or REFLINTERVAL (named in key)
         BadGridKey,     // a REFLPOINTS, REFLLOW or REFLINTERVAL that is no whole number from 1 up
     };
     Fault fault = Fault::None;
@@ -34,7 +34,8 @@ struct QtxRefusal
     int values = 0;    // the values it holds; for NotANumber, the place (from 1) of the one that is none
     int points = 0;    // the values its REFLPOINTS gives
     std::string value; // the value that is no number, or the key's value as written, cut to 64 bytes
-    std::string key;   // BadGridKey: the key as written (BAT_REFLLOW); NoGrid: the keys not yet given
+    std::string key;   // BadGridKey: the key as written (BAT_REFLLOW); NoGrid: the keys not yet given,
+                       // or, where an earlier section's were in force, its section's key after it
     int line = 0;      // BadGridKey: the key's line, counted from 1
 };
 
