@@ -67,6 +67,21 @@ QString recordFault(const QtxRefusal& why)
         return Qv_Tarvik_LoadImageWorker::tr("%1: its wavelengths run beyond what a spectrum can hold",
                                               "Reason a chart description could not be read")
             .arg(recordLabel(why));
+    case QtxRefusal::Fault::TooManyPoints:
+        return Qv_Tarvik_LoadImageWorker::tr("%1 has %2 points (its REFLPOINTS), more than the %3 a record can have",
+                                              "Reason a chart description could not be read")
+            .arg(recordLabel(why), QString::number(why.points), QString::number(kMaxChartDescriptionPoints));
+    case QtxRefusal::Fault::NoGrid:
+        return Qv_Tarvik_LoadImageWorker::tr("%1 comes before its %2, so its wavelengths are unknown",
+                                              "Reason a chart description could not be read; %2 names the "
+                                              "missing keys (REFLPOINTS, REFLLOW, REFLINTERVAL)")
+            .arg(recordLabel(why), QString::fromStdString(why.key));
+    case QtxRefusal::Fault::BadGridKey:
+        return Qv_Tarvik_LoadImageWorker::tr("its %1 on line %2 is \"%3\", which is no whole number from 1 up",
+                                              "Reason a chart description could not be read; %1 is a key such "
+                                              "as STD_REFLINTERVAL")
+            .arg(QString::fromStdString(why.key), QString::number(why.line),
+                 QString::fromUtf8(why.value.data(), int(why.value.size())));
     }
     return QString();
 }

@@ -49,6 +49,14 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
                                                "can hold")
                 .arg(refusal.formatWavelengths)
                 .arg(refusal.spectrumLimit);
+        case CgatsFormatFault::BeyondWavelengths:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its %1 wavelengths from %2 to %3 lie beyond the %4 nm a spectrum "
+                                               "can reach (wavelengths are named in nanometres)")
+                .arg(refusal.formatWavelengths)
+                .arg(refusal.firstWavelength)
+                .arg(refusal.lastWavelength)
+                .arg(refusal.wavelengthLimit);
         case CgatsFormatFault::TooManyColumns:
             return QCoreApplication::translate("MeasurementFile",
                                                "its data format names %1 columns, more than the %2 a set can hold")

@@ -1,6 +1,7 @@
 #include "app/curves/Qv_Tarvik_CurveFile.h"
 #include "colour/framework/io/OpenedFileNames.h"
 #include "colour/framework/io/Qv_SaveFile.h"
+#include "colour/maths/files/FirstWord.h"
 #include "colour/maths/files/OpenedFile.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -72,7 +74,9 @@ public:
         return true;
     }
 
-    bool readInt(int* value)
+    // An integer; beyond an int it reads as the nearest int, and *written (when given) keeps it
+    // as the file has it, for a reason to quote.
+    bool readInt(int* value, QByteArray* written = nullptr)
     {
         skipSpace();
         const char* p = m_at;
@@ -91,6 +95,8 @@ public:
         }
         v = negative ? -v : v;
         *value = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v));
+        if (written)
+            *written = QByteArray(m_at, int(p - m_at));
         m_at = p;
         return true;
     }
@@ -204,7 +210,8 @@ Record parseRecord(const QByteArray& text, const aaAaa::aaSpline& spline, aaAaa:
             QCoreApplication::translate("Qv_Tarvik_CurveFile", "the bounds of curve %1 enclose nothing")
                 .arg(name));
     int count = 0;
-    if (!s.readInt(&count) || !s.literal(':') || count < 0)
+    QByteArray countWritten;
+    if (!s.readInt(&count, &countWritten) || !s.literal(':') || count < 0)
         return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
                                                   "the number of points of curve %1 cannot be read")
                           .arg(name));
@@ -219,8 +226,7 @@ Record parseRecord(const QByteArray& text, const aaAaa::aaSpline& spline, aaAaa:
         if (s.atEnd())
             return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
                                                       "curve %1 announces %2 points but holds %3")
-                              .arg(name)
-                              .arg(count)
+                              .arg(name, QString::fromLatin1(countWritten))
                               .arg(i));
         aaAaa::aaPoint p;
         if (!((i == 0 || s.literal(',')) && s.readFloat(&p.x) && s.literal(',') && s.readFloat(&p.y)) ||
@@ -253,8 +259,7 @@ Record parseRecord(const QByteArray& text, const aaAaa::aaSpline& spline, aaAaa:
     if (!s.atEnd())
         return refuse(QCoreApplication::translate("Qv_Tarvik_CurveFile",
                                                   "curve %1 holds more than the %2 points it announces")
-                          .arg(name)
-                          .arg(count));
+                          .arg(name, QString::fromLatin1(countWritten)));
     return Record::Read;
 }
 
@@ -328,7 +333,10 @@ bool Qv_Tarvik_CurveFile::parse(const QByteArray& text, std::vector<aaAaa::aaSpl
     QString reason;
     if (!why)
         why = &reason;
-    if (!text.startsWith(header())) {
+    // As an editor may save a copy: after a byte-order mark and blank lines.
+    const std::string_view first = fromFirstWord(std::string_view(text.constData(), std::size_t(text.size())));
+    const QByteArray body = QByteArray::fromRawData(first.data(), int(first.size()));
+    if (!body.startsWith(header())) {
         *why = QCoreApplication::translate("Qv_Tarvik_CurveFile", "it is not a curve file");
         return false;
     }
@@ -337,7 +345,7 @@ bool Qv_Tarvik_CurveFile::parse(const QByteArray& text, std::vector<aaAaa::aaSpl
     QStringList names;
     for (std::size_t i = 0; i < splines.size(); ++i) {
         names << QString::fromLatin1(splines[i].name.c_str());
-        switch (parseRecord(text, splines[i], &read[i], why)) {
+        switch (parseRecord(body, splines[i], &read[i], why)) {
         case Record::Refused:
             return false;
         case Record::Read:

@@ -3,6 +3,7 @@
 #include "colour/maths/FourCC.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsValues.h"
+#include "colour/maths/files/FirstWord.h"
 #include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/FixedText.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,19 +38,39 @@ const char* lineEnd(const char* p, const char* end)
     return p;
 }
 
+// The line ends in [p, end), a CR LF counted once.
+int lineEnds(const char* p, const char* end)
+{
+    int n = 0;
+    for (; p < end; ++p)
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n')))
+            ++n;
+    return n;
+}
+
 bool isSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',' || c == '=';
 }
 
-// An integer behind the key, as "%d" reads it (white space skipped).
-bool integerAt(const char* p, const char* end, int* out)
+// A wavelength key's value: a whole number from 1 up to the largest int, blanks around it and
+// nothing else ("10.5", "400.9", "abc" and an empty value are none).
+bool gridValueAt(const char* p, const char* end, int* out)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
     if (p < end && *p == '+')
         ++p;
-    return std::from_chars(p, end, *out).ec == std::errc();
+    if (p == end || *p < '0' || *p > '9')
+        return false;
+    int v = 0;
+    const std::from_chars_result read = std::from_chars(p, end, v);
+    if (read.ec != std::errc() || read.ptr != end || v < 1)
+        return false;
+    *out = v;
+    return true;
 }
 
 // The longest part of a record's name or value a refusal quotes: enough to know it by, never a
@@ -81,6 +103,74 @@ int refuseRecord(QtxRefusal* why, QtxRefusal::Fault fault, int record, const QBy
     return kStatusUnusableData;
 }
 
+struct Grid
+{
+    int low, interval, points;
+};
+
+// Reads a record's values from p to eol on its grid into *patch; false, with *failure saying
+// why, for a record that cannot be taken.
+bool readRecord(const char* p, const char* eol, Grid grid, int record, const QByteArray& name, G_COLOR* patch,
+                QtxRefusal* failure)
+{
+    // Its last wavelength must be one a spectrum record can hold: the file's numbers may take it
+    // past every integer. Its points must fit the converted file, which holds a column for each
+    // beside the name's.
+    const qint64 end = qint64(grid.points - 1) * grid.interval + grid.low;
+    if (end > std::numeric_limits<int>::max()) {
+        refuseRecord(failure, QtxRefusal::Fault::BeyondSpectrum, record, name, 0, grid.points);
+        return false;
+    }
+    if (grid.points > kMaxChartDescriptionPoints) {
+        refuseRecord(failure, QtxRefusal::Fault::TooManyPoints, record, name, 0, grid.points);
+        return false;
+    }
+    std::memset(patch, 0, sizeof(*patch));
+    for (float& ch : patch->channels)
+        ch = -1.0f;
+    copyFixedText(patch->name, std::string_view(name.constData(), size_t(qMin(name.size(), kPatchNameSize - 1))));
+    patch->spectrum.start = grid.low;
+    patch->spectrum.step = grid.interval;
+    patch->spectrum.end = int(end);
+    // Every point of the grid has its value, and every value is a number: a record cut short, or
+    // one holding a word, is no spectrum (its missing bands would read as black). Separators may
+    // close the line.
+    int read = 0;
+    for (;;) {
+        while (p < eol && isSeparator(*p))
+            ++p;
+        if (p >= eol)
+            break;
+        const char* token = p;
+        while (p < eol && !isSeparator(*p))
+            ++p;
+        double v = 0.0;
+        if (!CgatsRead::parseNumber(std::string_view(token, size_t(p - token)), &v)) {
+            refuseRecord(failure, QtxRefusal::Fault::NotANumber, record, name, read + 1, grid.points, quoted(token, p));
+            return false;
+        }
+        if (read < grid.points)
+            patch->spectrum.values[read] = v;
+        ++read;
+    }
+    if (read != grid.points) {
+        refuseRecord(failure, read < grid.points ? QtxRefusal::Fault::TooFewValues : QtxRefusal::Fault::TooManyValues,
+                     record, name, read, grid.points);
+        return false;
+    }
+    return true;
+}
+
+// The keys a record's wavelengths need that are not yet given, as a refusal names them.
+std::string missingGridKeys(int points, int low, int interval)
+{
+    std::string keys;
+    for (const auto& [value, key] : {std::pair<int, const char*>{points, "REFLPOINTS"}, {low, "REFLLOW"}, {interval, "REFLINTERVAL"}})
+        if (value < 1)
+            keys += (keys.empty() ? "" : ", ") + std::string(key);
+    return keys;
+}
+
 } // namespace
 
 int QTX2Target(const char* inPath, const char* outPath)
@@ -110,21 +200,43 @@ int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why)
     QByteArray name;
     int points = -1, interval = -1, low = -1;
     int records = 0; // the value lines met, counted from 1 as a refusal names them
+    int line = 0;
+    // A record's wavelengths are those its section's keys give before it; a section without
+    // keys goes on with those in force. The first record of a section met before a key of that
+    // section is refused once such a key follows: its values would be read on another section's
+    // wavelengths, or, with none in force, the record passed over. A file without any key is no
+    // chart description.
+    QtxRefusal early;
+    bool earlyHasNoGrid = false; // no wavelengths at all were in force for it
+    bool sectionKeys = false;    // the current section gave a key
+    QtxRefusal deferred;         // the first record of the section that failed before its keys
+    bool anyGridKey = false;
 
-    Cursor c{text.data(), text.data() + text.size()};
+    // The blank lines before the first word still count: a refused key is named by its line.
+    const std::string_view body = fromFirstWord(text);
+    line = lineEnds(text.data(), body.data());
+    Cursor c{body.data(), body.data() + body.size()};
     while (c.p < c.end) {
+        ++line;
         while (c.p < c.end && (*c.p == ' ' || *c.p == '\t'))
             ++c.p;
         const char* eol = lineEnd(c.p, c.end);
-        auto value = [&](const char* key, int* out) {
-            int v = 0;
-            if (integerAt(c.p + std::strlen(key), eol, &v))
-                *out = v;
-        };
+        if (startsWith(c, "[")) {
+            if (deferred.fault != QtxRefusal::Fault::None) {
+                if (why)
+                    *why = deferred;
+                return kStatusUnusableData;
+            }
+            sectionKeys = false;
+            if (!earlyHasNoGrid)
+                early = QtxRefusal();
+        }
         bool std_ = startsWith(c, "STD_");
         bool bat = startsWith(c, "BAT_");
         if (std_ || bat) {
             Cursor k{c.p + 4, eol};
+            int* gridValue = nullptr;
+            const char* gridKey = nullptr;
             if (startsWith(k, "NAME=")) {
                 const char* w = k.p + 5;
                 while (w < eol && (*w == ' ' || *w == '\t'))
@@ -134,56 +246,64 @@ int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why)
                     ++we;
                 name = QByteArray(w, int(we - w));
             } else if (startsWith(k, "REFLPOINTS=")) {
-                value("STD_REFLPOINTS=", &points);
+                gridValue = &points;
+                gridKey = "REFLPOINTS=";
             } else if (startsWith(k, "REFLINTERVAL=")) {
-                value("STD_REFLINTERVAL=", &interval);
+                gridValue = &interval;
+                gridKey = "REFLINTERVAL=";
             } else if (startsWith(k, "REFLLOW=")) {
-                value("STD_REFLLOW=", &low);
+                gridValue = &low;
+                gridKey = "REFLLOW=";
             } else if (startsWith(k, "R=")) {
                 ++records;
-                // A record needs a positive grid and at least one point. Its last wavelength
-                // must be one a spectrum record can hold: the file's numbers may take it past
-                // every integer, and a spectrum holds no more than kSpectrumSamples values.
-                if (low > 0 && interval > 0 && points >= 1) {
-                    const qint64 end = qint64(points - 1) * interval + low;
-                    if (end > std::numeric_limits<int>::max() || points > kSpectrumSamples)
-                        return refuseRecord(why, QtxRefusal::Fault::BeyondSpectrum, records, name, 0, points);
+                const bool noGrid = low < 1 || interval < 1 || points < 1;
+                if (early.fault == QtxRefusal::Fault::None && (noGrid || !sectionKeys)) {
+                    refuseRecord(&early, QtxRefusal::Fault::NoGrid, records, name, 0, points);
+                    earlyHasNoGrid = noGrid;
+                    if (noGrid)
+                        early.key = missingGridKeys(points, low, interval);
+                }
+                if (!noGrid) {
                     if (patches.size() >= size_t(kMaxMeasurementPatches))
                         return kStatusOutOfMemory;
                     G_COLOR patch;
-                    std::memset(&patch, 0, sizeof(patch));
-                    for (float& ch : patch.channels)
-                        ch = -1.0f;
-                    copyFixedText(patch.name, std::string_view(name.constData(), size_t(qMin(name.size(), kPatchNameSize - 1))));
-                    patch.spectrum.start = low;
-                    patch.spectrum.step = interval;
-                    patch.spectrum.end = int(end);
-                    // Every point of the grid has its value, and every value is a number: a
-                    // record cut short, or one holding a word, is no spectrum (its missing
-                    // bands would read as black). Separators may close the line.
-                    const char* p = k.p + 2;
-                    int read = 0;
-                    for (;;) {
-                        while (p < eol && isSeparator(*p))
-                            ++p;
-                        if (p >= eol)
-                            break;
-                        const char* token = p;
-                        while (p < eol && !isSeparator(*p))
-                            ++p;
-                        double v = 0.0;
-                        if (!CgatsRead::parseNumber(std::string_view(token, size_t(p - token)), &v))
-                            return refuseRecord(why, QtxRefusal::Fault::NotANumber, records, name, read + 1, points,
-                                                quoted(token, p));
-                        if (read < points)
-                            patch.spectrum.values[read] = v;
-                        ++read;
+                    QtxRefusal failure;
+                    if (readRecord(k.p + 2, eol, Grid{low, interval, points}, records, name, &patch, &failure)) {
+                        patches.push_back(patch);
+                    } else if (sectionKeys) {
+                        if (why)
+                            *why = failure;
+                        return kStatusUnusableData;
+                    } else if (deferred.fault == QtxRefusal::Fault::None) {
+                        // Read on the keys of an earlier section: whether that is its fault or
+                        // the keys' that follow it in its own section is told by what follows.
+                        deferred = failure;
                     }
-                    if (read != points)
-                        return refuseRecord(why, read < points ? QtxRefusal::Fault::TooFewValues : QtxRefusal::Fault::TooManyValues,
-                                            records, name, read, points);
-                    patches.push_back(patch);
                 }
+            }
+            if (gridValue) {
+                // A key that is no whole number would be cut (10.5 read as 10) or leave the
+                // value before it in force; either gives the records after it other wavelengths.
+                const char* valueStart = k.p + std::strlen(gridKey);
+                if (!gridValueAt(valueStart, eol, gridValue)) {
+                    if (why) {
+                        *why = QtxRefusal();
+                        why->fault = QtxRefusal::Fault::BadGridKey;
+                        why->key = std::string(c.p, size_t(valueStart - 1 - c.p));
+                        why->value = quoted(valueStart, eol);
+                        why->line = line;
+                    }
+                    return kStatusUnusableData;
+                }
+                anyGridKey = true;
+                sectionKeys = true;
+                if (early.fault != QtxRefusal::Fault::None && early.key.empty())
+                    early.key = std::string(c.p, size_t(valueStart - 1 - c.p));
+            }
+            if (early.fault != QtxRefusal::Fault::None && (sectionKeys || (earlyHasNoGrid && anyGridKey))) {
+                if (why)
+                    *why = early;
+                return kStatusUnusableData;
             }
         }
         c.p = eol;
@@ -191,6 +311,11 @@ int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why)
             ++c.p;
         if (c.p < c.end && *c.p == '\n')
             ++c.p;
+    }
+    if (deferred.fault != QtxRefusal::Fault::None) {
+        if (why)
+            *why = deferred;
+        return kStatusUnusableData;
     }
 
     CollectData set;

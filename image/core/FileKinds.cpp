@@ -1,6 +1,7 @@
 #include "image/core/FileKinds.h"
 #include "colour/framework/io/OpenedFileNames.h"
 
+#include "colour/maths/files/FirstWord.h"
 #include "colour/maths/files/OpenedFile.h"
 #include "image/core/ImageReader.h"
 #include "image/core/LoadReasons.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -243,9 +245,8 @@ bool FileKinds::isMeasurementText(const QByteArray& head)
 {
     if (head.isEmpty() || head.contains('\0'))
         return false;
-    QByteArray text = head;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
+    const std::string_view first = fromFirstWord(std::string_view(head.constData(), std::size_t(head.size())));
+    QByteArray text(first.data(), int(first.size()));
     text.replace('\r', '\n');
     const QList<QByteArray> lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {

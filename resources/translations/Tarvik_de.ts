@@ -344,6 +344,10 @@
         <translation>ihre %1 Wellenlängen von %2 bis %3 nm liegen nicht in gleichen Schritten ganzer Nanometer, den einzigen Schritten, die ein Spektrum fassen kann</translation>
     </message>
     <message>
+        <source>its %1 wavelengths from %2 to %3 lie beyond the %4 nm a spectrum can reach (wavelengths are named in nanometres)</source>
+        <translation>ihre %1 Wellenlängen von %2 bis %3 liegen jenseits der %4 nm, die ein Spektrum erreichen kann (Wellenlängen werden in Nanometern benannt)</translation>
+    </message>
+    <message>
         <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
         <translation>ihr Datenformat nennt %1 Wellenlängen, mehr als die %2, die ein Spektrum fassen kann</translation>
     </message>
@@ -2616,6 +2620,21 @@
         <source>%1: its wavelengths run beyond what a spectrum can hold</source>
         <comment>Reason a chart description could not be read</comment>
         <translation>%1: seine Wellenlängen reichen über das hinaus, was ein Spektrum fassen kann</translation>
+    </message>
+    <message>
+        <source>%1 has %2 points (its REFLPOINTS), more than the %3 a record can have</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1 hat %2 Punkte (sein REFLPOINTS), mehr als die %3, die ein Datensatz haben kann</translation>
+    </message>
+    <message>
+        <source>%1 comes before its %2, so its wavelengths are unknown</source>
+        <comment>Reason a chart description could not be read; %2 names the missing keys (REFLPOINTS, REFLLOW, REFLINTERVAL)</comment>
+        <translation>%1 steht vor seinem %2, daher sind seine Wellenlängen unbekannt</translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, which is no whole number from 1 up</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
+        <translation>ihr %1 in Zeile %2 ist „%3“, was keine ganze Zahl ab 1 ist</translation>
     </message>
     <message>
         <source>its measurements cannot be written into %1</source>

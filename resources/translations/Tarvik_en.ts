@@ -344,6 +344,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>its %1 wavelengths from %2 to %3 lie beyond the %4 nm a spectrum can reach (wavelengths are named in nanometres)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>its data format names %1 wavelengths, more than the %2 a spectrum can hold</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2611,6 +2615,21 @@
     <message>
         <source>%1: its wavelengths run beyond what a spectrum can hold</source>
         <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has %2 points (its REFLPOINTS), more than the %3 a record can have</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 comes before its %2, so its wavelengths are unknown</source>
+        <comment>Reason a chart description could not be read; %2 names the missing keys (REFLPOINTS, REFLLOW, REFLINTERVAL)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, which is no whole number from 1 up</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>

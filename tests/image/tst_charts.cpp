@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <lcms2.h>
 #include <memory>
 #include <string>
@@ -118,6 +119,12 @@ private slots:
     void qtxRefused();
     void qtxRecordsWholeOrRefused_data();
     void qtxRecordsWholeOrRefused();
+    void qtxRecordsOnOneGrid_data();
+    void qtxRecordsOnOneGrid();
+    void qtxGridKeys_data();
+    void qtxGridKeys();
+    void qtxPointLimit_data();
+    void qtxPointLimit();
     void ownFilesReadAsWritten_data();
     void ownFilesReadAsWritten();
     void deviceValues_data();
@@ -728,6 +735,219 @@ void TestCharts::qtxRecordsWholeOrRefused()
     QVERIFY2(std::abs(lab.L - reference.L) < 0.02 && std::abs(lab.a) < 0.05 && std::abs(lab.b) < 0.05,
              qPrintable(QStringLiteral("grey: Lab %1 %2 %3, expected L* %4").arg(lab.L).arg(lab.a).arg(lab.b).arg(reference.L)));
     QCOMPARE(set.patches[1].spectrum.values[35], 80.0);
+}
+
+namespace {
+
+// A red reflectance rising from 5 % to 85 % around 600 nm, flat at both ends.
+double red(int nm)
+{
+    return 5.0 + 80.0 / (1.0 + std::exp(-(nm - 600) / 12.0));
+}
+
+// A record of the red on its own grid (low, interval, points), its keys before it.
+QByteArray redRecord(const char* prefix, const char* name, const QVector<int>& grid)
+{
+    const QByteArray p(prefix);
+    QByteArray text = p + "_REFLLOW=" + QByteArray::number(grid[0]) + "\r\n" + p + "_REFLINTERVAL=" +
+                      QByteArray::number(grid[1]) + "\r\n" + p + "_REFLPOINTS=" + QByteArray::number(grid[2]) + "\r\n" +
+                      p + "_NAME=" + name + "\r\n" + p + "_R=";
+    for (int k = 0; k < grid[2]; ++k)
+        text += QByteArray::number(red(grid[0] + k * grid[1]), 'f', 4) + (k + 1 < grid[2] ? "," : "\r\n");
+    return text;
+}
+
+} // namespace
+
+// Records measured on different grids (a standard from a 400-700 nm library, batches at
+// 380-730 or 360-750 nm) are written on the first record's wavelengths, each resampled onto
+// them: one red reads as one red, whichever comes first. The reference is Argyll's spec2cie
+// (D50, 2°) for this red at 380-730 nm, XYZ 35.6333 20.8538 4.14459, in Lab by Little CMS (the
+// CIE's 5 nm tables over the red itself give the same within 0.003); the program's weighting of
+// a 10 nm spectrum this steep lies 0.12 from it, the same for either record.
+void TestCharts::qtxRecordsOnOneGrid_data()
+{
+    QTest::addColumn<QVector<int>>("first"); // low, interval, points
+    QTest::addColumn<QVector<int>>("second");
+    QTest::addColumn<double>("apart"); // the most the two may lie apart, in dE00
+    const QVector<int> library{400, 10, 31}, measured{380, 10, 36}, wide{360, 10, 40}, fine{380, 5, 71};
+    QTest::newRow("standard at 400-700, batch at 380-730") << library << measured << 0.01;
+    QTest::newRow("batch at 380-730, standard at 400-700") << measured << library << 0.01;
+    QTest::newRow("380-730 and 360-750") << measured << wide << 0.01;
+    QTest::newRow("360-750 and 400-700") << wide << library << 0.01;
+    QTest::newRow("400-700 at 10 nm and 380-730 at 5 nm") << library << fine << 0.01;
+    // A 10 nm record holds less of a steep red than a 5 nm one: resampled onto 5 nm it reads as
+    // the program reads it alone, 0.12 from the 5 nm record.
+    QTest::newRow("380-730 at 5 nm and 400-700 at 10 nm") << fine << library << 0.15;
+}
+
+void TestCharts::qtxRecordsOnOneGrid()
+{
+    QFETCH(QVector<int>, first);
+    QFETCH(QVector<int>, second);
+    QFETCH(double, apart);
+    const QByteArray text = "[STANDARD DATA 1]\r\n" + redRecord("STD", "standard", first) + "[BATCH DATA 1]\r\n" +
+                            redRecord("BAT", "batch", second);
+    QVERIFY(writeFile(path("grids.qtx"), text));
+    QCOMPARE(QTX2Target(local("grids.qtx").constData(), local("grids.txt").constData()), 0);
+    CollectData set;
+    CollectData* raw = &set;
+    QCOMPARE(CollectTheData(local("grids.txt").constData(), &raw), short(0));
+    QCOMPARE(set.count, 2);
+    const cmsCIEXYZ xyz{0.356333, 0.208538, 0.0414459};
+    cmsCIELab reference;
+    cmsXYZ2Lab(cmsD50_XYZ(), &reference, &xyz);
+    cmsCIELab read[2];
+    for (int i = 0; i < 2; ++i) {
+        const SPECTRUM& s = set.patches[i].spectrum;
+        QCOMPARE(QVector<int>({s.start, s.step, (s.end - s.start) / s.step + 1}), first);
+        const LABCol& lab = set.patches[i].lab;
+        read[i] = cmsCIELab{lab.L, lab.a, lab.b};
+        const double dE = cmsCIE2000DeltaE(&read[i], &reference, 1, 1, 1);
+        QVERIFY2(dE < 0.15, qPrintable(QStringLiteral("%1: Lab %2 %3 %4, %5 dE00 from %6 %7 %8")
+                                           .arg(QString::fromLatin1(set.patches[i].name))
+                                           .arg(lab.L).arg(lab.a).arg(lab.b).arg(dE)
+                                           .arg(reference.L).arg(reference.a).arg(reference.b)));
+    }
+    const double between = cmsCIE2000DeltaE(&read[0], &read[1], 1, 1, 1);
+    QVERIFY2(between < apart, qPrintable(QStringLiteral("the two records lie %1 dE00 apart").arg(between)));
+}
+
+// A record's wavelengths are those its section's keys give before it; a section without keys
+// goes on with those in force. A record met before its section's keys, and a key that is no
+// whole number from 1 up, refuse the file, naming the record (and the keys it lacks or the key
+// that came after it), or the key, its line and its value.
+void TestCharts::qtxGridKeys_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("record");   // NoGrid: the record refused; None: the patches read
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("line");
+    using F = QtxRefusal::Fault;
+    const QByteArray keys = "STD_REFLPOINTS=3\nSTD_REFLLOW=400\nSTD_REFLINTERVAL=10\n";
+    const QByteArray grey = "STD_NAME=grey\nSTD_R=50 50 50\n";
+    QTest::newRow("a record before every key")
+        << "STD_NAME=early\nSTD_R=50 50 50\n" + keys + grey << int(F::NoGrid) << 1 << QByteArray("early")
+        << QByteArray("REFLPOINTS, REFLLOW, REFLINTERVAL") << QByteArray() << 0;
+    QTest::newRow("a record before its interval")
+        << QByteArray("STD_REFLPOINTS=3\nSTD_REFLLOW=400\nSTD_NAME=early\nSTD_R=50 50 50\nSTD_REFLINTERVAL=10\n") + grey
+        << int(F::NoGrid) << 1 << QByteArray("early") << QByteArray("REFLINTERVAL") << QByteArray() << 0;
+    QTest::newRow("a record before its section's keys")
+        << "[STANDARD DATA 1]\n" + keys + grey +
+               "[BATCH DATA 1]\nBAT_NAME=batch\nBAT_R=40 40 40 40\nBAT_REFLPOINTS=4\nBAT_REFLLOW=380\nBAT_REFLINTERVAL=10\n"
+        << int(F::NoGrid) << 2 << QByteArray("batch") << QByteArray("BAT_REFLPOINTS") << QByteArray() << 0;
+    QTest::newRow("a fractional interval") << "STD_REFLINTERVAL=10.5\n" + keys + grey << int(F::BadGridKey) << 0
+                                           << QByteArray() << QByteArray("STD_REFLINTERVAL") << QByteArray("10.5") << 1;
+    QTest::newRow("a fractional low, later")
+        << keys + grey + "[BATCH DATA 1]\nBAT_REFLLOW=400.9\n" << int(F::BadGridKey) << 0 << QByteArray()
+        << QByteArray("BAT_REFLLOW") << QByteArray("400.9") << 7;
+    QTest::newRow("a word for a later low")
+        << keys + grey + "\n\nSTD_REFLLOW=abc\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+        << QByteArray("STD_REFLLOW") << QByteArray("abc") << 8;
+    QTest::newRow("no points") << "STD_REFLPOINTS=\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+                               << QByteArray("STD_REFLPOINTS") << QByteArray() << 1;
+    QTest::newRow("an interval of 0") << "STD_REFLINTERVAL=0\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+                                      << QByteArray("STD_REFLINTERVAL") << QByteArray("0") << 1;
+    QTest::newRow("a low below 0") << "STD_REFLLOW=-400\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+                                   << QByteArray("STD_REFLLOW") << QByteArray("-400") << 1;
+    QTest::newRow("a low beyond an int") << "STD_REFLLOW=4000000000\n" + grey << int(F::BadGridKey) << 0
+                                         << QByteArray() << QByteArray("STD_REFLLOW") << QByteArray("4000000000") << 1;
+    QTest::newRow("a key's line after a byte-order mark and blank lines")
+        << "\xEF\xBB\xBF\r\n\r\n" + keys + "STD_REFLINTERVAL=1O\n" << int(F::BadGridKey) << 0 << QByteArray()
+        << QByteArray("STD_REFLINTERVAL") << QByteArray("1O") << 6;
+    // Read: keys in force over a section that gives none, blanks around a key's number, a
+    // byte-order mark before the first key.
+    QTest::newRow("a section without keys")
+        << "[STANDARD DATA 1]\n" + keys + grey + "[BATCH DATA 1]\nBAT_NAME=batch\nBAT_R=40 40 40\n" << int(F::None) << 2
+        << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("blanks around a key's number")
+        << QByteArray("STD_REFLPOINTS= 3 \t\nSTD_REFLLOW=\t+400\nSTD_REFLINTERVAL=10 \r\n") + grey << int(F::None) << 1
+        << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("a byte-order mark before the first key")
+        << "\xEF\xBB\xBF" + keys + grey << int(F::None) << 1 << QByteArray() << QByteArray() << QByteArray() << 0;
+}
+
+void TestCharts::qtxGridKeys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, fault);
+    QFETCH(int, record);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, line);
+    QVERIFY(writeFile(path("keys.qtx"), text));
+    QFile::remove(path("keys.txt"));
+    OpenedFile file(local("keys.qtx").constData());
+    QtxRefusal why;
+    why.fault = QtxRefusal::Fault::BeyondSpectrum;
+    const int status = QTX2Target(file, local("keys.txt").constData(), &why);
+    QCOMPARE(int(why.fault), fault);
+    if (fault == int(QtxRefusal::Fault::None)) {
+        QCOMPARE(status, 0);
+        CollectData set;
+        CollectData* raw = &set;
+        QCOMPARE(CollectTheData(local("keys.txt").constData(), &raw), short(0));
+        QCOMPARE(set.count, record);
+        QCOMPARE(set.patches[0].spectrum.start, 400);
+        QCOMPARE(set.patches[0].spectrum.values[2], 50.0);
+        return;
+    }
+    QCOMPARE(status, -32756);
+    QVERIFY(!QFile::exists(path("keys.txt")));
+    QCOMPARE(why.record, record);
+    QCOMPARE(QByteArray::fromStdString(why.name), name);
+    QCOMPARE(QByteArray::fromStdString(why.key), key);
+    QCOMPARE(QByteArray::fromStdString(why.value), value);
+    QCOMPARE(why.line, line);
+}
+
+// One limit for a record's points, the one its converted file is read back with: a name column
+// and a column per point, within the columns a measurement file may name.
+void TestCharts::qtxPointLimit_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("the limit") << kMaxMeasurementColumns - 1;
+    QTest::newRow("one above") << kMaxMeasurementColumns;
+    QTest::newRow("what a spectrum holds") << kSpectrumSamples;
+}
+
+void TestCharts::qtxPointLimit()
+{
+    QFETCH(int, points);
+    QCOMPARE(kMaxChartDescriptionPoints, 118); // the README's number
+    QByteArray text = "STD_REFLPOINTS=" + QByteArray::number(points) + "\nSTD_REFLINTERVAL=5\nSTD_REFLLOW=380\n";
+    for (const char* name : {"paper", "ink"}) {
+        text += QByteArray("STD_NAME=") + name + "\nSTD_R=";
+        for (int k = 0; k < points; ++k)
+            text += name[0] == 'p' ? "90 " : "20 ";
+        text += "\n";
+    }
+    QVERIFY(writeFile(path("limit.qtx"), text));
+    QFile::remove(path("limit.txt"));
+    OpenedFile file(local("limit.qtx").constData());
+    QtxRefusal why;
+    const int status = QTX2Target(file, local("limit.txt").constData(), &why);
+    if (points > kMaxChartDescriptionPoints) {
+        QCOMPARE(status, -32756);
+        QCOMPARE(int(why.fault), int(QtxRefusal::Fault::TooManyPoints));
+        QCOMPARE(why.record, 1);
+        QCOMPARE(QByteArray::fromStdString(why.name), QByteArray("paper"));
+        QCOMPARE(why.points, points);
+        QVERIFY(!QFile::exists(path("limit.txt")));
+        return;
+    }
+    QCOMPARE(status, 0);
+    CollectData set;
+    CollectData* raw = &set;
+    CgatsRefusal refused;
+    QCOMPARE(CollectTheData(local("limit.txt").constData(), &raw, &refused), short(0));
+    QCOMPARE(set.count, 2);
+    QCOMPARE(set.patches[1].spectrum.end, 380 + (points - 1) * 5);
+    QCOMPARE(set.patches[1].spectrum.values[points - 1], 20.0);
 }
 
 // The program's own files of spectra, from each of its writers: patches of flat 1, 0.6 and 2 %

@@ -165,6 +165,12 @@ void TestFileKinds::measurementText_data()
         << true;
     QTest::newRow("Windows line ends and a byte-order mark")
         << QByteArray("\xEF\xBB\xBFIT8.7/1\r\n\r\nNUMBER_OF_FIELDS 4\r\n") << true;
+    // A measurement file's first word after a byte-order mark and blank lines, as an editor may
+    // save a copy: the measurement reader reads it there too.
+    QTest::newRow("CGATS after a byte-order mark and blank lines")
+        << QByteArray("\xEF\xBB\xBF\r\n\n  CGATS.17\nORIGINATOR \"x\"\n") << true;
+    QTest::newRow("CGATS after blank lines") << QByteArray("\n\t\nCGATS.17\nORIGINATOR \"x\"\n") << true;
+    QTest::newRow("CGATS after a line of words") << QByteArray("\xEF\xBB\xBFNotes\r\nCGATS.17\n") << false;
     QTest::newRow("old Macintosh line ends") << QByteArray("Chart\rNUMBER_OF_SETS 24\r") << true;
     QTest::newRow("indented keyword") << QByteArray("Chart\n   BEGIN_DATA\n") << true;
     QTest::newRow("keyword inside a sentence")

@@ -132,12 +132,21 @@ bool refuseGrid(Layout* layout, CgatsFormatFault fault, int wavelengths, int fir
     return false;
 }
 
+// Wavelengths named beyond any a spectrum reaches are in another unit: the refusal says so,
+// rather than that their steps are uneven.
+bool refuseBeyond(Layout* layout, int wavelengths, int first, int last)
+{
+    refuseGrid(layout, CgatsFormatFault::BeyondWavelengths, wavelengths, first, last);
+    layout->refusal.wavelengthLimit = kMaxSpectrumWavelength;
+    return false;
+}
+
 // The grid of the format's wavelength columns, or of sequential wavelength columns (the first
 // is the start, the second gives the step); false when they form none the record can hold.
 bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavelengths)
 {
     if (layout->formatWavelengths > 0) {
-        // The range as the columns name it (the scan's least starts from 10000 nm).
+        // The range as the columns name it.
         const int count = layout->formatWavelengths;
         int first = 0, last = 0, seen = 0;
         for (const Field& f : layout->fields) {
@@ -150,6 +159,8 @@ bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavel
             return refuseGrid(layout, CgatsFormatFault::SingleWavelength, count, first, last);
         if (count > kSpectrumSamples)
             return refuseGrid(layout, CgatsFormatFault::TooManyWavelengths, count, first, last);
+        if (last > kMaxSpectrumWavelength)
+            return refuseBeyond(layout, count, first, last);
         layout->specStart = layout->minWavelength;
         layout->specEnd = layout->maxWavelength;
         layout->specStep = (layout->maxWavelength - layout->minWavelength) / (layout->formatWavelengths - 1);
@@ -170,6 +181,8 @@ bool checkWavelengthGrid(Layout* layout, const std::vector<int>& sequentialWavel
         const auto [least, most] = std::minmax_element(sequentialWavelengths.begin(), sequentialWavelengths.end());
         if (count < 2)
             return refuseGrid(layout, CgatsFormatFault::SingleWavelength, count, *least, *most);
+        if (*most > kMaxSpectrumWavelength)
+            return refuseBeyond(layout, count, *least, *most);
         layout->seqStart = sequentialWavelengths[0];
         layout->seqStep = sequentialWavelengths[1] - sequentialWavelengths[0];
         layout->seqEnd = sequentialWavelengths.back();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,7 @@ struct Layout
     std::vector<std::string> keywords{"SAMPLE_NAME"};
     std::vector<std::string> declared; // KEYWORD names (for the extra-column count)
     int formatWavelengths = 0;
-    int minWavelength = 10000, maxWavelength = 0;
+    int minWavelength = std::numeric_limits<int>::max(), maxWavelength = 0;
     double blockStart = 0, blockEnd = 0, blockInc = 0;
     bool hasBlock = false;
     // The data rows of the table read, in order (views into the scanned text): the pass that

@@ -3,6 +3,7 @@
 #include "colour/maths/files/CgatsLayout.h"
 #include "colour/maths/files/CgatsPatches.h"
 #include "colour/maths/files/CgatsValues.h"
+#include "colour/maths/files/FirstWord.h"
 #include "colour/maths/files/MeasurementText.h"
 #include "colour/maths/files/OpenedFile.h"
 #include "colour/maths/records/MeasurementStatus.h"
@@ -120,19 +121,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The text from its first word on: past a UTF-8 byte-order mark an editor may have put first, and
-// past the blanks and blank lines before the word.
-std::string_view fromFirstWord(std::string_view text)
-{
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (text.compare(0, bom.size(), bom) == 0)
-        text.remove_prefix(bom.size());
-    std::size_t at = 0;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    return text.substr(at);
 }
 
 } // namespace

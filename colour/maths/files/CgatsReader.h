@@ -13,6 +13,10 @@ class OpenedFile;
 // with more data lines is refused with -1 before any patch is allocated.
 constexpr int kMaxMeasurementPatches = 100000;
 
+// Most columns a data format may name (a set's values): a file whose format names more is
+// refused (TooManyColumns). What the program converts into a measurement file stays within it.
+constexpr int kMaxMeasurementColumns = 119;
+
 // What kept the reader from a file, so that the program can say it in the user's words.
 enum class CgatsFault
 {
@@ -42,6 +46,7 @@ enum class CgatsFormatFault
     UnevenSteps,        // the wavelengths lie on no equal step of whole nanometres (3.33 nm spectra)
     TooManyWavelengths, // more wavelengths than a spectrum holds (kSpectrumSamples; 1 nm spectra)
     TooManyColumns,     // more columns than a set holds
+    BeyondWavelengths,  // wavelengths beyond kMaxSpectrumWavelength (names in picometres)
 };
 
 // A refusal and, for a data block of the wrong length, how long it was: a file cut short says
@@ -67,6 +72,7 @@ struct CgatsRefusal
     int lastWavelength = 0;
     int columnLimit = 0;   // the columns a set holds (TooManyColumns)
     int spectrumLimit = 0; // the wavelengths a spectrum holds (TooManyWavelengths)
+    int wavelengthLimit = 0; // the longest wavelength a spectrum reaches, in nm (BeyondWavelengths)
 };
 
 // How the reader took the spectral values of a file. Argyll's targets (CTI1, CTI2 or CTI3 as

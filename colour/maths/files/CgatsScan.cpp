@@ -5,13 +5,14 @@
 #include "colour/maths/records/MeasurementStatus.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace CgatsRead {
 
 namespace {
 
-constexpr int kMaxFields = 119;
+constexpr int kMaxFields = kMaxMeasurementColumns;
 constexpr int kMaxFieldName = 63;
 constexpr int kMaxKeywords = 119;
 constexpr std::size_t kMaxRowId = 63; // of a refused row's id, as a patch name holds it
@@ -187,7 +188,7 @@ bool readFormatBlock(char** cursor, long* remaining, Layout* layout)
 {
     layout->fields.clear();
     layout->formatWavelengths = 0;
-    layout->minWavelength = 10000;
+    layout->minWavelength = std::numeric_limits<int>::max();
     layout->maxWavelength = 0;
     if (GetNextLine(cursor, remaining))
         return false;

@@ -92,6 +92,9 @@ std::string_view keywordValueText(std::string_view rest)
         end = rest.find(quote, begin);
         if (end == std::string_view::npos)
             end = rest.size();
+        // Blanks inside the quotes are no more part of the value than those outside: " NO" says NO.
+        while (begin < end && isBlank(rest[begin]))
+            ++begin;
     } else {
         while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '#')
             ++end;

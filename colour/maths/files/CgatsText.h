@@ -19,8 +19,8 @@ bool SkipWhiteSpace(char** cursor, long* remaining);
 // The value a keyword's line gives, from the text after the keyword's name and its separator up
 // to the line's end, read as Little CMS and Argyll read it: past the blanks that open it, a value
 // in double or single quotes runs to the same quote closing it (or the line's end), any other
-// to the next blank or '#'; what follows it (a comment) is no part of it. Trailing blanks are
-// dropped.
+// to the next blank or '#'; what follows it (a comment) is no part of it. Blanks around it,
+// inside the quotes too, are dropped.
 std::string_view keywordValueText(std::string_view rest);
 
 // 1 when the NUL-terminated line begins with keyword, and then the value in out as one length

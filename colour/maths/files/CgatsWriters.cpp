@@ -9,6 +9,7 @@
 #include "colour/maths/files/CgatsNumbers.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/MeasurementStatus.h"
+#include "colour/maths/spectral/SpectralRefinement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +124,17 @@ int writableSamples(const SPECTRUM& s)
     return n > kMaxWrittenSamples ? -1 : static_cast<int>(n);
 }
 
+// The values a patch gives under the file's wavelength columns, which name the first patch's
+// grid: its own where its spectrum lies on that grid, else its spectrum resampled onto it (a
+// batch measured at 380-730 nm beside a standard at 400-700 nm is not shifted by 20 nm, nor cut
+// to zeros). A patch without a spectrum gives what it holds.
+const double* valuesOnGrid(const SPECTRUM& s, const SPECTRUM& grid, int samples, SPECTRUM* buffer)
+{
+    if (s.start == grid.start && s.step == grid.step && spectrumSampleCount(s) >= samples)
+        return s.values;
+    return SpectralOntoGrid(s, grid, buffer) ? buffer->values : s.values;
+}
+
 // Channel slots [first, last) that exist in a patch.
 int slot(int c)
 {
@@ -234,6 +246,7 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
             names(g.group);
     out += "\nEND_DATA_FORMAT\n\nBEGIN_DATA\n";
 
+    SPECTRUM regridded;
     for (int i = 0; i < count; ++i) {
         const G_COLOR& p = patches[i];
         if ((flags & kSkipIgnored) && p.control[0] == 'I')
@@ -267,8 +280,9 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
         if (flags & kSaveExtraColumns)
             for (int c = extraFrom; c < extraTo; ++c)
                 cell(line, p.channels[c], 5, 2);
+        const double* values = samples > 0 ? valuesOnGrid(p.spectrum, first, samples, &regridded) : nullptr;
         for (int k = 0; k < samples; ++k)
-            cell(line, p.spectrum.values[k], 7, 4);
+            cell(line, values[k], 7, 4);
         for (const FlagGroup& g : kColorimetryGroups)
             if (flags & g.flag)
                 cells(g.group);
@@ -321,6 +335,7 @@ short CollectData::mSave(const char* path, bool)
     out += format;
     out += "END_DATA_FORMAT\n\n";
     out += "BEGIN_DATA\n";
+    SPECTRUM regridded;
     for (int i = 0; i < count; ++i) {
         G_COLOR& p = patches[i];
         if (!p.control[0])
@@ -343,9 +358,10 @@ short CollectData::mSave(const char* path, bool)
             line += '\t';
             appendFixed(line, c.written.value(p), 3, 0);
         });
+        const double* values = samples > 0 ? valuesOnGrid(p.spectrum, first, samples, &regridded) : nullptr;
         for (int k = 0; k < samples; ++k) {
             line += '\t';
-            appendFixed(line, p.spectrum.values[k], 7, 4);
+            appendFixed(line, values[k], 7, 4);
         }
         for (Group g : {Group::Xyz, Group::Lab})
             forGroup(g, [&](const Column& c) {

@@ -1,6 +1,8 @@
 list(APPEND TARVIK_MATHS_SOURCES
     files/CgatsText.h
     files/CgatsText.cpp
+    files/FirstWord.h
+    files/FirstWord.cpp
     files/MeasurementText.h
     files/MeasurementText.cpp
     files/OpenedFile.h

@@ -4,6 +4,11 @@
 // end <= 0 means the record holds no spectrum.
 constexpr int kSpectrumSamples = 120;
 
+// The longest wavelength a measured spectrum reaches, in nanometres (far infrared): a column
+// named beyond it is in another unit (colord names its lights' columns in picometres,
+// SPEC_380000) and read as no spectrum.
+constexpr int kMaxSpectrumWavelength = 10000;
+
 struct SPECTRUM
 {
     int start;

@@ -86,6 +86,15 @@ short halveByCurve(SPECTRUM* s, int from)
     return kStatusOk;
 }
 
+// The value at `at` samples from the first of n (at least two), linear between the two samples
+// around it; the last pair serves the last sample.
+double linearAt(const SPECTRUM& s, long long n, double at)
+{
+    const long long i = std::min(static_cast<long long>(at), n - 2);
+    const double t = at - static_cast<double>(i);
+    return s.values[i] + t * (s.values[i + 1] - s.values[i]);
+}
+
 } // namespace
 
 void Illu2Spectral(const ILLUM_COEFFS* table, SPECTRUM* s)
@@ -143,10 +152,33 @@ bool SpectralResample(SPECTRUM* s, int step)
     out.step = step;
     for (long long k = 0; first + k * step <= last; ++k) {
         const double at = static_cast<double>(first + k * step - from) / s->step;
-        const long long i = std::min(static_cast<long long>(at), n - 2);
-        const double t = at - static_cast<double>(i);
-        out.values[k] = s->values[i] + t * (s->values[i + 1] - s->values[i]);
+        out.values[k] = linearAt(*s, n, at);
     }
     *s = out;
+    return true;
+}
+
+bool SpectralOntoGrid(const SPECTRUM& s, const SPECTRUM& grid, SPECTRUM* out)
+{
+    const long long n = std::min<long long>(rangeSamples(s), kSpectrumSamples);
+    const long long m = rangeSamples(grid);
+    if (s.end <= 0 || n < 1 || m < 1 || m > kSpectrumSamples)
+        return false;
+    const long long from = s.start;
+    const long long to = from + (n - 1) * s.step;
+    SPECTRUM result{};
+    result.start = grid.start;
+    result.step = grid.step;
+    result.end = static_cast<int>(grid.start + (m - 1) * static_cast<long long>(grid.step));
+    for (long long k = 0; k < m; ++k) {
+        const long long wavelength = grid.start + k * static_cast<long long>(grid.step);
+        if (wavelength <= from || n == 1)
+            result.values[k] = s.values[0];
+        else if (wavelength >= to)
+            result.values[k] = s.values[n - 1];
+        else
+            result.values[k] = linearAt(s, n, static_cast<double>(wavelength - from) / s.step);
+    }
+    *out = result;
     return true;
 }

@@ -23,5 +23,12 @@ short Spectral10toSpectral5c(SPECTRUM* s);
 // `step` lies in its range, or the result would not fit the record.
 bool SpectralResample(SPECTRUM* s, int step);
 
+// Puts a spectrum on the grid `grid` names (its start, step and end) by the same linear
+// interpolation, its end values held beyond its own range (as the weighting extends a short
+// spectrum), so that two measurements of one colour on different grids give the same values on
+// one. *out takes the grid's range and values; false, and *out unchanged, when s holds no sample
+// or the grid is no grid a record can hold.
+bool SpectralOntoGrid(const SPECTRUM& s, const SPECTRUM& grid, SPECTRUM* out);
+
 // Most samples a spectrum may have for its step to be halved within the record.
 constexpr int kMaxSamplesToHalve = kSpectrumSamples / 2; // 60 samples become 119

@@ -269,6 +269,16 @@ void TestLoadImageWorker::failedLoadLeavesTarget_data()
         << "light-chart.txt" << light << false
         << "the measurement file cannot be read: its data format names 401 wavelengths, more than the 120 a "
            "spectrum can hold";
+    // Columns named in picometres, as colord names its lights' (SPEC_380000 at 10 nm steps):
+    // their steps are equal, their unit is not nanometres.
+    QByteArray picometres = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int wl = 380; wl <= 730; wl += 10)
+        picometres += " SPEC_" + QByteArray::number(wl * 1000);
+    picometres += "\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n";
+    QTest::newRow("chart of 10 nm spectra named in picometres")
+        << "picometre-chart.txt" << picometres << false
+        << "the measurement file cannot be read: its 36 wavelengths from 380000 to 730000 lie beyond the 10000 nm "
+           "a spectrum can reach (wavelengths are named in nanometres)";
     // A row of one value more: the stray value is no patch's, and the row is named.
     QTest::newRow("chart with a row of one value more")
         << "long-line-chart.txt" << lab + "A01 50.5 -2.25 3.5\nA02 60.0 1.0 0.5 7.5\nEND_DATA\n" << true
@@ -742,6 +752,20 @@ void TestLoadImageWorker::chartDescriptionSaysWhy_data()
     QTest::newRow("a record without a name") << QByteArray("STD_REFLPOINTS=3\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=400\nSTD_R=1,2\n")
                                              << qint64(0) << qint64(-1)
                                              << "record 1 holds 2 values where its REFLPOINTS gives 3";
+    // A record before the keys of its wavelengths, and a key that is no whole number, are named.
+    QTest::newRow("a record before its keys")
+        << "STD_NAME=early\r\nSTD_R=1,2,3\r\n" + chartDescription(2) << qint64(0) << qint64(-1)
+        << "record 1 (early) comes before its REFLPOINTS, REFLLOW, REFLINTERVAL, so its wavelengths are unknown";
+    QTest::newRow("a fractional interval")
+        << QByteArray("[Header]\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=10.5\nSTD_REFLLOW=400\nSTD_NAME=X\nSTD_R=1,2,3\n")
+        << qint64(0) << qint64(-1) << "its STD_REFLINTERVAL on line 3 is \"10.5\", which is no whole number from 1 up";
+    // The converted file holds a name column beside one per point, within the reader's 119.
+    QByteArray wide = "STD_REFLPOINTS=119\nSTD_REFLINTERVAL=1\nSTD_REFLLOW=380\nSTD_NAME=white\nSTD_R=";
+    for (int i = 0; i < 119; ++i)
+        wide += "90 ";
+    QTest::newRow("a record of 119 points") << wide + "\n" << qint64(0) << qint64(-1)
+                                            << "record 1 (white) has 119 points (its REFLPOINTS), more than the 118 a "
+                                               "record can have";
 }
 
 void TestLoadImageWorker::chartDescriptionSaysWhy()

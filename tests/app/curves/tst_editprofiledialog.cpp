@@ -775,12 +775,20 @@ void TestEditProfileDialog::parse_data()
                "RGB( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,255.00,20.00;\n" +
                "B( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,255.00,30.00;\n"
         << "" << std::vector<aaPoint>{{0, 0}, {255, 20}} << box;
+    // As an editor may save a copy: a byte-order mark and blank lines before the header.
+    QTest::newRow("after a byte-order mark") << "\xEF\xBB\xBF" + curveText({{0, 0}, {128, 200}, {255, 255}}) << ""
+                                             << std::vector<aaPoint>{{0, 0}, {128, 200}, {255, 255}} << box;
+    QTest::newRow("after a byte-order mark and blank lines")
+        << "\xEF\xBB\xBF\r\n \n\t" + curveText({{0, 0}, {128, 200}, {255, 255}}) << ""
+        << std::vector<aaPoint>{{0, 0}, {128, 200}, {255, 255}} << box;
     QTest::newRow("text ends at NUL") << head + QByteArray("RGB(0,0-255,255):2:1,2,3,4;", 27) + '\0' + "RGB(9"
                                       << "" << std::vector<aaPoint>{{1, 2}, {3, 4}} << box;
 
     // Refused, with no value changed: not a curve file, or a record that cannot be used as written.
     QTest::newRow("other header") << QByteArray("Quorvel Tarvik Curve\n") + curveText({{0, 0}})
                                   << "it is not a curve file" << old << oldBounds;
+    QTest::newRow("a byte-order mark before other text")
+        << "\xEF\xBB\xBF\nQuorvel Tarvik Curve\n" + curveText({{0, 0}}) << "it is not a curve file" << old << oldBounds;
     QTest::newRow("no record") << head + "CMY( 0.00, 0.00-255.00,255.00):2: 0.00, 0.00,9.00,9.00;\n"
                                << "it holds no curve named RGB" << old << oldBounds;
     QTest::newRow("only a longer name ending in the name")
@@ -799,6 +807,9 @@ void TestEditProfileDialog::parse_data()
     QTest::newRow("count beyond pairs")
         << rgb + "1000000000: 1.00,2.00,3.00,4.00;\n"
         << "curve RGB announces 1000000000 points but holds 2" << old << oldBounds;
+    QTest::newRow("count beyond an int")
+        << rgb + "99999999999: 1.00,2.00,3.00,4.00;\n"
+        << "curve RGB announces 99999999999 points but holds 2" << old << oldBounds;
     QTest::newRow("pairs beyond count")
         << rgb + "2: 1.00,2.00,3.00,4.00,5.00,6.00;\n"
         << "curve RGB holds more than the 2 points it announces" << old << oldBounds;

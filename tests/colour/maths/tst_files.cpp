@@ -567,6 +567,17 @@ private slots:
             << QByteArray("NORMALIZED_TO_Y_100 \"NO\" # note\n") << QByteArray() << 80.0 << 1.0 << orange << true;
         QTest::newRow("Y 80, said absolute in single quotes: against the brightest")
             << QByteArray("NORMALIZED_TO_Y_100 'NO'\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        // Blanks around the value, inside its quotes too, are no part of it.
+        QTest::newRow("Y 80, said absolute after a blank: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 \" NO\"\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        QTest::newRow("Y 80, said absolute before a blank: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 \"NO \"\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        QTest::newRow("Y 80, said absolute between blanks: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 \" NO \"\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        QTest::newRow("Y 80, said absolute between a tab and a blank in single quotes: against the brightest")
+            << QByteArray("NORMALIZED_TO_Y_100 '\tNO '\n") << QByteArray() << 80.0 << 1.0 << orange << true;
+        QTest::newRow("Y 250, said normalised after a blank: against D50")
+            << QByteArray("NORMALIZED_TO_Y_100 \" YES\"\n") << QByteArray() << 250.0 << 1.0 << orange << false;
         QTest::newRow("Y 110, two of three above 100: against the brightest")
             << QByteArray() << QByteArray() << 110.0 << 5.2 << orange << true;
         QTest::newRow("Y 110, two of three above 100, said normalised: against D50")
@@ -1175,13 +1186,26 @@ private slots:
             light += " SPEC_" + QByteArray::number(wl);
         QTest::newRow("1 nm") << format(light) << bad << int(CgatsFormatFault::TooManyWavelengths)
                               << QVector<int>{401, 401, 380, 780};
-        // colord names its columns in picometres (SPEC_380000), beyond the 10000 nm the scan
-        // starts its least wavelength from.
+        // colord names its columns in picometres (SPEC_380000): 401 of them are too many in
+        // any unit; 36 of them at 10 nm lie beyond what a spectrum reaches, not off their grid.
         QByteArray picometres;
         for (int wl = 380; wl <= 780; ++wl)
             picometres += " SPEC_" + QByteArray::number(wl * 1000);
         QTest::newRow("1 nm named in picometres") << format(picometres) << bad << int(CgatsFormatFault::TooManyWavelengths)
                                                   << QVector<int>{401, 401, 380000, 780000};
+        QByteArray tenNm = "SAMPLE_ID";
+        for (int wl = 380; wl <= 730; wl += 10)
+            tenNm += " SPEC_" + QByteArray::number(wl * 1000);
+        QTest::newRow("10 nm named in picometres") << format(tenNm) << bad << int(CgatsFormatFault::BeyondWavelengths)
+                                                   << QVector<int>{37, 36, 380000, 730000};
+        QTest::newRow("10 nm in picometres on a SAMPLE_ID line")
+            << QByteArray("CGATS.17\n" + tenNm + "\nBEGIN_DATA\nEND_DATA\n") << bad
+            << int(CgatsFormatFault::BeyondWavelengths) << QVector<int>{37, 36, 380000, 730000};
+        QTest::newRow("10 nm up to 10000 nm") << format("SAMPLE_ID nm9980 nm9990 nm10000") << int(CgatsFault::None)
+                                              << int(CgatsFormatFault::None) << QVector<int>{0, 0, 0, 0};
+        QTest::newRow("one step beyond 10000 nm") << format("SAMPLE_ID nm9990 nm10000 nm10010") << bad
+                                                  << int(CgatsFormatFault::BeyondWavelengths)
+                                                  << QVector<int>{4, 3, 9990, 10010};
         QByteArray wide = "SAMPLE_ID";
         for (int k = 0; k < 130; ++k)
             wide += " C" + QByteArray::number(k);
