@@ -3575,6 +3575,14 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <source>the use of one set-up for all images</source>
         <translation>die Verwendung einer Einrichtung für alle Bilder</translation>
     </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used, under the observer kept, %4</source>
+        <translation>%1 lautet „%2“, das bietet die Einrichtung nicht an: %3 wird verwendet, unter dem beibehaltenen Beobachter %4</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used, under the observer kept, %5</source>
+        <translation>%1 lautet „%2“ (%3), das bietet die Einrichtung nicht an: %4 wird verwendet, unter dem beibehaltenen Beobachter %5</translation>
+    </message>
 </context>
 <context>
     <name>SplineDisplayerWidget</name>

@@ -3569,6 +3569,14 @@ Please choose another name.</source>
         <source>the use of one set-up for all images</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used, under the observer kept, %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used, under the observer kept, %5</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SplineDisplayerWidget</name>
