@@ -346,7 +346,8 @@ void Qv_Tarvik_Xml::takeOfferedLight(Qv_Tarvik_ImageParameter& p)
     using C = Qv_ColorimetryIF;
     const QString notOffered = tr("%1 reads '%2', which the set-up does not offer: %3 is used");
     const int observer = p.imageObserver();
-    if (C::observerID(C::eObserver(observer)) < 0) {
+    const bool observerKept = C::observerID(C::eObserver(observer)) >= 0;
+    if (!observerKept) {
         p.setImageObserver(C::CIE_1931_2deg);
         noteFieldProblem(notOffered.arg(tr("the observer"), QString::number(observer),
                                         C::observerName(C::CIE_1931_2deg)));
@@ -370,10 +371,23 @@ void Qv_Tarvik_Xml::takeOfferedLight(Qv_Tarvik_ImageParameter& p)
     p.setImageIlluminant(name.isEmpty() ? int(C::illuminantD50) : 0);
     const QString used = name.isEmpty() ? C::illuminantName(C::illuminantD50) : shownValue(name);
     const QString stored = QString::number(illuminant);
+    if (!observerKept) {
+        noteFieldProblem(tableName.isEmpty()
+                             ? notOffered.arg(tr("the illuminant"), stored, used)
+                             : tr("%1 reads '%2' (%3), which the set-up does not offer: %4 is used")
+                                   .arg(tr("the illuminant"), stored, tableName, used));
+        return;
+    }
+    // Only the light is replaced: the observer the record names stays, and the message says so,
+    // lest the user take the replacement for the weighting's D50 and 2° default.
+    const QString kept = C::observerName(C::eObserver(observer));
     noteFieldProblem(tableName.isEmpty()
-                         ? notOffered.arg(tr("the illuminant"), stored, used)
-                         : tr("%1 reads '%2' (%3), which the set-up does not offer: %4 is used")
-                               .arg(tr("the illuminant"), stored, tableName, used));
+                         ? tr("%1 reads '%2', which the set-up does not offer: %3 is used, under the observer "
+                              "kept, %4")
+                               .arg(tr("the illuminant"), stored, used, kept)
+                         : tr("%1 reads '%2' (%3), which the set-up does not offer: %4 is used, under the observer "
+                              "kept, %5")
+                               .arg(tr("the illuminant"), stored, tableName, used, kept));
 }
 
 QList<Qv_Tarvik_ImageParameter> Qv_Tarvik_Xml::collectionImageParameterList(const Qv_Tarvik_ImageParameter& start)

@@ -16,16 +16,61 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include <unistd.h>
+
+namespace {
+
+// How the in and out read-outs show a value: as many digits as a float's value needs to be told
+// apart on the 0..255 scale, in the C locale's form whatever the language.
+QString readoutText(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+
+// The width a read-out needs to show the widest text readoutText() gives, whole, in the field's
+// own font: a sign, six digits, a point and, for the smallest and largest values, an exponent
+// ("-0.000123457", "-1.23457e-05", "-1.23457e+38"), each digit as wide as the font's widest.
+int widestReadoutWidth(const QLineEdit& field)
+{
+    const QFontMetrics metrics = field.fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(digit);
+    }
+    int text = 0;
+    for (const float value : {-0.000123457f, -1.23457e-05f, -1.23457e+38f, -123457.0f}) {
+        QString shown = readoutText(value);
+        for (QChar& c : shown) {
+            if (c.isDigit())
+                c = widestDigit;
+        }
+        text = std::max(text, metrics.horizontalAdvance(shown));
+    }
+    // A line edit keeps two pixels on either side of its text, room for the cursor behind it and
+    // for glyphs that reach past their advance; short of that it scrolls, and shows the end.
+    const QMargins inner = field.textMargins();
+    const QMargins outer = field.contentsMargins();
+    int width = text + 2 * 2 + 1 + std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing()) +
+                inner.left() + inner.right() + outer.left() + outer.right();
+    if (field.hasFrame())
+        width += 2 * field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &field);
+    return width;
+}
+
+} // namespace
 
 Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profilePath, QByteArray& profile,
                                                          QWidget* parent, Qt::WindowFlags flags)
@@ -36,6 +81,11 @@ Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profileP
       m_unedited(profile.constData(), profile.size())
 {
     m_ui->setupUi(this);
+    // A line edit narrower than its text shows only the text's end ("27.146" for 127.146): each
+    // read-out is as wide as the widest number it can show, in its own row, where no language's
+    // buttons take the room from it.
+    for (QLineEdit* readout : {m_ui->lineEdit_input, m_ui->lineEdit_output})
+        readout->setFixedWidth(widestReadoutWidth(*readout));
 
     std::unique_ptr<Qv_ColorProfileIF> opened(Qv_ColorProfileIF::createProfile(m_profile));
     if (opened && opened->isValid()) {
@@ -216,8 +266,8 @@ void Qv_Tarvik_EditProfileDialog::slotCurveSelectChanged(int index)
 
 void Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue(float t, float v)
 {
-    m_ui->lineEdit_input->setText(QString::number(double(t), 'g', 6));
-    m_ui->lineEdit_output->setText(QString::number(double(v), 'g', 6));
+    m_ui->lineEdit_input->setText(readoutText(t));
+    m_ui->lineEdit_output->setText(readoutText(v));
 }
 
 void Qv_Tarvik_EditProfileDialog::showNotes()

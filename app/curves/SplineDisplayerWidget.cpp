@@ -237,12 +237,32 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         std::vector<aaAaa::aaPoint>& points = m_curve->points;
         const aaAaa::aaPoint p = screen2gl(pos.x(), pos.y());
+        const auto number = [](float value) { return QString::number(double(value), 'g', 6); };
         if (m_selected >= 0) {
             // The end points stay: clicking alone never leaves fewer than two points.
-            if (m_selected > 0 && std::size_t(m_selected) + 1 < points.size())
+            if (m_selected > 0 && std::size_t(m_selected) + 1 < points.size()) {
                 points.erase(points.begin() + m_selected);
+            } else if (std::size_t(m_selected) < points.size()) {
+                emit signalNote(tr("The point at x %1 stays: it is an end point, and a curve keeps both. "
+                                   "Drag it to change the curve there.")
+                                    .arg(number(points[std::size_t(m_selected)].x)));
+            }
             checkSelected(p);
-        } else if (points.size() >= 2 && p.x > points.front().x && p.x < points.back().x) {
+        } else if (m_curve->clamp && (p.x < m_curve->minX || p.x > m_curve->maxX)) {
+            emit signalNote(tr("No point was added at x %1: it lies outside the curve's box, which runs from x %2 "
+                               "to %3.")
+                                .arg(number(p.x), number(m_curve->minX), number(m_curve->maxX)));
+        } else if (!points.empty() && !(p.x > points.front().x)) {
+            // The first point may have been slid inward along the box's edge: the box reaches
+            // further than the curve, and a click there has no neighbour on its left.
+            emit signalNote(tr("No point was added at x %1: points go between the end points, and the first lies "
+                               "at x %2. Drag it to move the curve's start.")
+                                .arg(number(p.x), number(points.front().x)));
+        } else if (!points.empty() && !(p.x < points.back().x)) {
+            emit signalNote(tr("No point was added at x %1: points go between the end points, and the last lies "
+                               "at x %2. Drag it to move the curve's end.")
+                                .arg(number(p.x), number(points.back().x)));
+        } else if (points.size() >= 2) {
             // Between the end points there is a point on either side of the click.
             auto at = std::find_if(points.begin(), points.end(), [&p](const aaAaa::aaPoint& c) { return c.x > p.x; });
             const aaAaa::aaPoint& before = *(at - 1);
@@ -257,8 +277,7 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
             if (near) {
                 emit signalNote(tr("No point was added at x %1: the point at x %2 lies closer than %3 in x. "
                                    "Drag that point to change the curve there.")
-                                    .arg(QString::number(double(p.x), 'g', 6), QString::number(double(near->x), 'g', 6),
-                                         QString::number(double(aaAaa::minPointSpacing), 'g', 6)));
+                                    .arg(number(p.x), number(near->x), number(aaAaa::minPointSpacing)));
             } else {
                 // A point added above or below a limited box goes onto its edge, as a dragged one
                 // does: a curve file keeps no point outside its bounds.

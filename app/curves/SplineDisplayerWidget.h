@@ -14,7 +14,8 @@ class QOpenGLFunctions_1_1;
 // right click adds a point between the end points or removes the inner point under the cursor;
 // a middle drag pans; a plain move shows the curve's value under the cursor. Points are added
 // and moved at least aaAaa::minPointSpacing apart in x, so that the widget never leaves a curve
-// that has no value; a click where no point can go adds none and says so (signalNote()).
+// that has no value; a right click that adds or removes no point (on an end point, beside
+// another point's x, beyond the end points or the box) says why (signalNote()).
 //
 // The widget edits the record in place and does not own it; the record's owner keeps it alive
 // and in place while the widget shows it.
@@ -45,8 +46,8 @@ public slots:
 signals:
     void signalDisplayCurrentValue(float t, float v);
     void signalSplineChanged();
-    // What the editor did otherwise than asked, in words for the user (a right click where no
-    // point can go); empty at the start of every edit.
+    // What the editor did otherwise than asked, in words for the user (a right click that added
+    // or removed no point); empty at the start of every edit.
     void signalNote(const QString& text);
 
 protected:

@@ -3649,12 +3649,36 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <source>the use of one set-up for all images</source>
         <translation>die Verwendung einer Einrichtung für alle Bilder</translation>
     </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used, under the observer kept, %4</source>
+        <translation>%1 lautet „%2“, das bietet die Einrichtung nicht an: %3 wird verwendet, unter dem beibehaltenen Beobachter %4</translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used, under the observer kept, %5</source>
+        <translation>%1 lautet „%2“ (%3), das bietet die Einrichtung nicht an: %4 wird verwendet, unter dem beibehaltenen Beobachter %5</translation>
+    </message>
 </context>
 <context>
     <name>SplineDisplayerWidget</name>
     <message>
         <source>No point was added at x %1: the point at x %2 lies closer than %3 in x. Drag that point to change the curve there.</source>
         <translation>Bei x %1 wurde kein Punkt hinzugefügt: der Punkt bei x %2 liegt in x näher als %3. Ziehen Sie diesen Punkt, um die Kurve dort zu ändern.</translation>
+    </message>
+    <message>
+        <source>The point at x %1 stays: it is an end point, and a curve keeps both. Drag it to change the curve there.</source>
+        <translation>Der Punkt bei x %1 bleibt: er ist ein Endpunkt, und eine Kurve behält beide. Ziehen Sie ihn, um die Kurve dort zu ändern.</translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: it lies outside the curve&apos;s box, which runs from x %2 to %3.</source>
+        <translation>Bei x %1 wurde kein Punkt hinzugefügt: die Stelle liegt außerhalb des Kurvenbereichs, der von x %2 bis %3 reicht.</translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: points go between the end points, and the first lies at x %2. Drag it to move the curve&apos;s start.</source>
+        <translation>Bei x %1 wurde kein Punkt hinzugefügt: Punkte kommen zwischen die Endpunkte, und der erste liegt bei x %2. Ziehen Sie ihn, um den Anfang der Kurve zu verschieben.</translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: points go between the end points, and the last lies at x %2. Drag it to move the curve&apos;s end.</source>
+        <translation>Bei x %1 wurde kein Punkt hinzugefügt: Punkte kommen zwischen die Endpunkte, und der letzte liegt bei x %2. Ziehen Sie ihn, um das Ende der Kurve zu verschieben.</translation>
     </message>
 </context>
 </TS>

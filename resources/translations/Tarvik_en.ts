@@ -3643,11 +3643,35 @@ Please choose another name.</source>
         <source>the use of one set-up for all images</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 reads &apos;%2&apos;, which the set-up does not offer: %3 is used, under the observer kept, %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 reads &apos;%2&apos; (%3), which the set-up does not offer: %4 is used, under the observer kept, %5</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SplineDisplayerWidget</name>
     <message>
         <source>No point was added at x %1: the point at x %2 lies closer than %3 in x. Drag that point to change the curve there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The point at x %1 stays: it is an end point, and a curve keeps both. Drag it to change the curve there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: it lies outside the curve&apos;s box, which runs from x %2 to %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: points go between the end points, and the first lies at x %2. Drag it to move the curve&apos;s start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No point was added at x %1: points go between the end points, and the last lies at x %2. Drag it to move the curve&apos;s end.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

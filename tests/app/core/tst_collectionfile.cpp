@@ -388,28 +388,33 @@ void TestCollectionFile::lightsTheSetUpDoesNotOfferAreNamed_data()
     QTest::addColumn<QString>("lightFile");
     const QString image1 = QStringLiteral("collection/imageParameterList/arrayElement_1/");
     const QString d50 = QStringLiteral("CIE D50 is used");
+    // Where only the light is replaced, the observer written stays and is named.
+    const QString tenKept = QString::fromUtf8(", under the observer kept, CIE 10\u00B0 (1964)");
     QTest::newRow("as the dialog writes it") << QStringList() << QStringList() << 1 << 3 << "";
     QTest::newRow("a light file by its name")
         << QStringList{image1 + "imageIlluminant=0", image1 + "imageIlluminantName=Lamp"} << QStringList() << 1 << 0
         << "Lamp";
     QTest::newRow("illuminant 0 without a light file")
         << QStringList{image1 + "imageIlluminant=0"}
-        << QStringList{"image 1: the illuminant reads '0', which the set-up does not offer: " + d50} << 1 << 1 << "";
+        << QStringList{"image 1: the illuminant reads '0', which the set-up does not offer: " + d50 + tenKept}
+        << 1 << 1 << "";
     QTest::newRow("CIE F1, which has no table")
         << QStringList{image1 + "imageIlluminant=4"}
-        << QStringList{"image 1: the illuminant reads '4' (CIE F1), which the set-up does not offer: " + d50} << 1 << 1
-        << "";
+        << QStringList{"image 1: the illuminant reads '4' (CIE F1), which the set-up does not offer: " + d50 + tenKept}
+        << 1 << 1 << "";
     QTest::newRow("CIE F12") << QStringList{image1 + "imageIlluminant=15"}
                              << QStringList{"image 1: the illuminant reads '15' (CIE F12), which the set-up does not "
-                                            "offer: " + d50}
+                                            "offer: " + d50 + tenKept}
                              << 1 << 1 << "";
     QTest::newRow("a number no light has")
         << QStringList{image1 + "imageIlluminant=33"}
-        << QStringList{"image 1: the illuminant reads '33', which the set-up does not offer: " + d50} << 1 << 1 << "";
+        << QStringList{"image 1: the illuminant reads '33', which the set-up does not offer: " + d50 + tenKept}
+        << 1 << 1 << "";
     QTest::newRow("an F light beside a light file")
         << QStringList{image1 + "imageIlluminant=5", image1 + "imageIlluminantName=Lamp"}
-        << QStringList{"image 1: the illuminant reads '5' (CIE F2), which the set-up does not offer: Lamp is used"} << 1
-        << 0 << "Lamp";
+        << QStringList{"image 1: the illuminant reads '5' (CIE F2), which the set-up does not offer: Lamp is used" +
+                       tenKept}
+        << 1 << 0 << "Lamp";
     QTest::newRow("a light file beside a table light")
         << QStringList{image1 + "imageIlluminantName=Lamp"}
         << QStringList{"image 1: the light file reads 'Lamp' beside the table light CIE D65, which the set-up does "
@@ -424,6 +429,11 @@ void TestCollectionFile::lightsTheSetUpDoesNotOfferAreNamed_data()
         << QStringList{QString::fromUtf8("image 1: the observer reads '3', which the set-up does not offer: "
                                          "CIE 2\u00B0 (1931) is used"),
                        "image 1: the illuminant reads '4' (CIE F1), which the set-up does not offer: " + d50}
+        << 0 << 1 << "";
+    QTest::newRow("CIE F1 under the 2 degree observer")
+        << QStringList{image1 + "imageObserver=0", image1 + "imageIlluminant=4"}
+        << QStringList{QString::fromUtf8("image 1: the illuminant reads '4' (CIE F1), which the set-up does not "
+                                         "offer: CIE D50 is used, under the observer kept, CIE 2\u00B0 (1931)")}
         << 0 << 1 << "";
     QTest::newRow("observer 4, which no record takes")
         << QStringList{image1 + "imageObserver=4"} << QStringList{"image 1: the observer reads '4'"} << 0 << 3 << "";

@@ -12,10 +12,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <lcms2.h>
@@ -223,6 +225,8 @@ private slots:
     void editedCurveIsOneCurve();
     void curveWithoutValueIsSaid();
     void readout();
+    void readoutsHoldTheirNumber_data();
+    void readoutsHoldTheirNumber();
     void returnCancels();
     void saveProfile_data();
     void saveProfile();
@@ -417,6 +421,17 @@ void TestEditProfileDialog::editedCurveIsOneCurve_data()
     QTest::newRow("right click above the box")
         << bent << "right" << QPoint(200, 5) << QPoint(200, 5)
         << std::vector<aaPoint>{{0, 0}, {122, 255}, {190.5f, 53.5f}, {255, 255}} << "";
+    // Pixel (22, 378) lies at (0.07, 0.07), on the first point; columns 10 and 395 at x -8.15
+    // and 255.575, beyond the box.
+    QTest::newRow("right click on an end point")
+        << bent << "right" << QPoint(22, 378) << QPoint(22, 378) << bent
+        << "The point at x 0 stays: it is an end point, and a curve keeps both. Drag it to change the curve there.";
+    QTest::newRow("right click left of the box")
+        << bent << "right" << QPoint(10, 100) << QPoint(10, 100) << bent
+        << "No point was added at x -8.15: it lies outside the curve's box, which runs from x 0 to 255.";
+    QTest::newRow("right click right of the box")
+        << bent << "right" << QPoint(395, 100) << QPoint(395, 100) << bent
+        << "No point was added at x 255.575: it lies outside the curve's box, which runs from x 0 to 255.";
     const std::vector<aaPoint> middle{{0, 0}, {122, 122}, {255, 255}};
     QTest::newRow("drag onto the right neighbour's x")
         << middle << "drag" << QPoint(200, 200) << QPoint(394, 100)
@@ -534,6 +549,72 @@ void TestEditProfileDialog::readout()
     dialog.slotDisplayCurrentValue(127.5f, 1.0f / 3.0f);
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_input"))->text(), QStringLiteral("127.5"));
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_output"))->text(), QStringLiteral("0.333333"));
+}
+
+void TestEditProfileDialog::readoutsHoldTheirNumber_data()
+{
+    QTest::addColumn<QString>("language"); // of the catalogue loaded, "" for the source texts
+    QTest::addColumn<float>("value");
+    // A point on the curve, the ends of the box, a press left of and below it, and the widest
+    // forms a value takes (six digits behind "0.000", or an exponent).
+    const QList<QPair<const char*, float>> values{{"127.146", 127.146f},       {"193.384", 193.384f},
+                                                  {"255", 255.0f},             {"-8.568", -8.568f},
+                                                  {"-15", -15.0f},             {"-0.000123457", -0.000123457f},
+                                                  {"-1.23457e-05", -1.23457e-05f}, {"-1.23457e+38", -1.23457e+38f}};
+    for (const char* language : {"", "de"}) {
+        for (const auto& value : values)
+            QTest::addRow("%s %s", *language ? language : "en", value.first) << QString::fromLatin1(language)
+                                                                              << value.second;
+    }
+}
+
+// The in and out read-outs show their whole number, in English and in German (whose longer
+// buttons once took their room) alike, with the dialog at its smallest, which stays within its
+// own maximum and a 1366 x 768 screen.
+void TestEditProfileDialog::readoutsHoldTheirNumber()
+{
+    QFETCH(QString, language);
+    QFETCH(float, value);
+    QTranslator catalogue;
+    if (!language.isEmpty()) {
+        const QString file = QStringLiteral(TARVIK_BUILD_RESOURCES "/Tarvik_%1.qm").arg(language);
+        QVERIFY2(catalogue.load(file), qPrintable(file));
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+    }
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    QCoreApplication::removeTranslator(&catalogue);
+    if (!language.isEmpty())
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("ged_cancel_PBN"))->text(), QStringLiteral("Abbrechen"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, workdeadline::windowMs()));
+    dialog.resize(dialog.minimumSize());
+    const QSize least = dialog.layout()->totalMinimumSize();
+    QVERIFY2(least.width() <= dialog.maximumWidth() && least.height() <= dialog.maximumHeight(),
+             qPrintable(QStringLiteral("the dialog needs %1 x %2, at most %3 x %4")
+                            .arg(least.width())
+                            .arg(least.height())
+                            .arg(dialog.maximumWidth())
+                            .arg(dialog.maximumHeight())));
+    QVERIFY(dialog.width() <= dialog.maximumWidth());
+    QVERIFY(dialog.maximumWidth() <= 1366 && dialog.maximumHeight() <= 768);
+    dialog.slotDisplayCurrentValue(value, value);
+    for (const char* name : {"lineEdit_input", "lineEdit_output"}) {
+        const auto* field = dialog.findChild<QLineEdit*>(QLatin1String(name));
+        QVERIFY(field);
+        const QString text = field->text();
+        QCOMPARE(text, QString::number(double(value), 'g', 6));
+        // What a line edit gives its text: its width less its margins and the two pixels it
+        // keeps either side, and a pixel for the cursor behind the text.
+        const QMargins outer = field->contentsMargins();
+        const QMargins inner = field->textMargins();
+        const int room = field->width() - outer.left() - outer.right() - inner.left() - inner.right() - 2 * 2 - 1;
+        const int needed = field->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: '%2' takes %3 px, the field gives it %4")
+                                                .arg(QLatin1String(name), text)
+                                                .arg(needed)
+                                                .arg(room)));
+    }
 }
 
 void TestEditProfileDialog::returnCancels()

@@ -136,24 +136,48 @@ void TestSplineWidget::setCurveAnnounces()
 
 void TestSplineWidget::rightClick_data()
 {
+    QTest::addColumn<std::vector<aaPoint>>("points");
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
     QTest::addColumn<std::vector<aaPoint>>("expected");
-    const std::vector<aaPoint> unchanged = resetRecord().points;
-    QTest::newRow("first point stays") << 0.0 << 0.0 << unchanged;
-    QTest::newRow("last point stays") << 255.0 << 255.0 << unchanged;
-    QTest::newRow("left of first adds nothing") << -10.0 << 100.0 << unchanged;
-    QTest::newRow("right of last adds nothing") << 258.0 << 100.0 << unchanged;
-    QTest::newRow("inner point removed") << 128.0 << 128.0 << std::vector<aaPoint>{{0, 0}, {255, 255}};
+    QTest::addColumn<QString>("note"); // %1 the click's x; empty where a point went or came
+    const std::vector<aaPoint> reset = resetRecord().points;
+    const QString outside = QStringLiteral("No point was added at x %1: it lies outside the curve's box, which runs "
+                                           "from x 0 to 255.");
+    QTest::newRow("first point stays")
+        << reset << 0.0 << 0.0 << reset
+        << "The point at x 0 stays: it is an end point, and a curve keeps both. Drag it to change the curve there.";
+    QTest::newRow("last point stays")
+        << reset << 255.0 << 255.0 << reset
+        << "The point at x 255 stays: it is an end point, and a curve keeps both. Drag it to change the curve there.";
+    QTest::newRow("left of the box adds nothing") << reset << -10.0 << 100.0 << reset << outside;
+    QTest::newRow("right of the box adds nothing") << reset << 258.0 << 100.0 << reset << outside;
+    // End points slid inward along the box's edge leave room in the box beyond them.
+    const std::vector<aaPoint> firstIn{{30, 0}, {128, 128}, {255, 255}};
+    QTest::newRow("left of a first point slid inward")
+        << firstIn << 10.0 << 100.0 << firstIn
+        << "No point was added at x %1: points go between the end points, and the first lies at x 30. Drag it to "
+           "move the curve's start.";
+    const std::vector<aaPoint> lastIn{{0, 0}, {128, 128}, {220, 255}};
+    QTest::newRow("right of a last point slid inward")
+        << lastIn << 240.0 << 100.0 << lastIn
+        << "No point was added at x %1: points go between the end points, and the last lies at x 220. Drag it to "
+           "move the curve's end.";
+    QTest::newRow("inner point removed") << reset << 128.0 << 128.0 << std::vector<aaPoint>{{0, 0}, {255, 255}} << "";
 }
 
 void TestSplineWidget::rightClick()
 {
+    QFETCH(std::vector<aaPoint>, points);
     QFETCH(double, x);
     QFETCH(double, y);
     QFETCH(std::vector<aaPoint>, expected);
+    QFETCH(QString, note);
+    m_record.points = points;
     QSignalSpy changed(m_widget, &SplineDisplayerWidget::signalSplineChanged);
-    ::rightClick(m_widget, pixelOf(x, y));
+    QSignalSpy noted(m_widget, &SplineDisplayerWidget::signalNote);
+    const QPoint at = pixelOf(x, y);
+    ::rightClick(m_widget, at);
     QCOMPARE(m_record.points.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(m_record.points[i].x, expected[i].x);
@@ -161,6 +185,15 @@ void TestSplineWidget::rightClick()
     }
     QCOMPARE(changed.count(), 2);
     QCOMPARE(m_widget->selectedIndex(), -1);
+    // The press cleared the note; a click that changed nothing says why.
+    QVERIFY(noted.count() >= 1);
+    QCOMPARE(noted.first().at(0).toString(), QString());
+    QCOMPARE(noted.count(), note.isEmpty() ? 1 : 2);
+    if (!note.isEmpty()) {
+        const double clicked = m_widget->screen2gl(at.x(), at.y()).x;
+        QCOMPARE(noted.last().at(0).toString(),
+                 note.contains(QLatin1String("%1")) ? note.arg(clicked) : note);
+    }
 
     // A click between the end points, away from any point, adds one there, in x order.
     ::rightClick(m_widget, pixelOf(60.0, 200.0));
