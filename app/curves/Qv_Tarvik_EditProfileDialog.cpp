@@ -107,6 +107,10 @@ Qv_Tarvik_EditProfileDialog::Qv_Tarvik_EditProfileDialog(const QString& profileP
             &Qv_Tarvik_EditProfileDialog::slotCurveSelectChanged);
     connect(m_splineWidget, &SplineDisplayerWidget::signalDisplayCurrentValue, this,
             &Qv_Tarvik_EditProfileDialog::slotDisplayCurrentValue);
+    connect(m_splineWidget, &SplineDisplayerWidget::signalNoCurrentValue, this, [this] {
+        m_ui->lineEdit_input->clear();
+        m_ui->lineEdit_output->clear();
+    });
     connect(m_splineWidget, &SplineDisplayerWidget::signalSplineChanged, this,
             &Qv_Tarvik_EditProfileDialog::slotSplineChanged);
     connect(m_splineWidget, &SplineDisplayerWidget::signalNote, this, [this](const QString& text) {

@@ -63,20 +63,28 @@ aaAaa::aaPoint SplineDisplayerWidget::screen2gl(int x, int y) const
     return p;
 }
 
-int SplineDisplayerWidget::checkSelected(aaAaa::aaPoint p)
+int SplineDisplayerWidget::pointAt(aaAaa::aaPoint p) const
 {
     if (!m_curve)
         return -1;
     const double tolerance = viewDistance() * 0.1 * 0.5;
     for (std::size_t i = 0; i < m_curve->points.size(); ++i) {
         const aaAaa::aaPoint& c = m_curve->points[i];
-        if (std::fabs(double(p.x) - double(c.x)) < tolerance && std::fabs(double(p.y) - double(c.y)) < tolerance) {
-            emit signalDisplayCurrentValue(c.x, c.y);
+        if (std::fabs(double(p.x) - double(c.x)) < tolerance && std::fabs(double(p.y) - double(c.y)) < tolerance)
             return int(i);
-        }
     }
-    emit signalDisplayCurrentValue(0.0f, 0.0f);
     return -1;
+}
+
+void SplineDisplayerWidget::showPointAt(aaAaa::aaPoint p)
+{
+    const int i = pointAt(p);
+    if (i < 0) {
+        emit signalNoCurrentValue();
+        return;
+    }
+    const aaAaa::aaPoint& c = m_curve->points[std::size_t(i)];
+    emit signalDisplayCurrentValue(c.x, c.y);
 }
 
 void SplineDisplayerWidget::initializeGL()
@@ -222,7 +230,11 @@ void SplineDisplayerWidget::mousePressEvent(QMouseEvent* event)
         // A new edit: the note on the one before no longer applies.
         emit signalNote(QString());
         const aaAaa::aaPoint p = screen2gl(pos.x(), pos.y());
-        m_selected = checkSelected(p);
+        m_selected = pointAt(p);
+        if (m_selected >= 0) {
+            const aaAaa::aaPoint& picked = m_curve->points[std::size_t(m_selected)];
+            emit signalDisplayCurrentValue(picked.x, picked.y);
+        }
         emit signalDisplayCurrentValue(p.x, p.y);
     }
     repaint();
@@ -238,6 +250,9 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
         std::vector<aaAaa::aaPoint>& points = m_curve->points;
         const aaAaa::aaPoint p = screen2gl(pos.x(), pos.y());
         const auto number = [](float value) { return QString::number(double(value), 'g', 6); };
+        // The read-outs end on the point the click added, else on the point it leaves under the
+        // cursor, else on nothing: never on the point it took away.
+        bool added = false;
         if (m_selected >= 0) {
             // The end points stay: clicking alone never leaves fewer than two points.
             if (m_selected > 0 && std::size_t(m_selected) + 1 < points.size()) {
@@ -247,7 +262,6 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
                                    "Drag it to change the curve there.")
                                     .arg(number(points[std::size_t(m_selected)].x)));
             }
-            checkSelected(p);
         } else if (m_curve->clamp && (p.x < m_curve->minX || p.x > m_curve->maxX)) {
             emit signalNote(tr("No point was added at x %1: it lies outside the curve's box, which runs from x %2 "
                                "to %3.")
@@ -281,13 +295,16 @@ void SplineDisplayerWidget::mouseReleaseEvent(QMouseEvent* event)
             } else {
                 // A point added above or below a limited box goes onto its edge, as a dragged one
                 // does: a curve file keeps no point outside its bounds.
-                aaAaa::aaPoint added = p;
+                aaAaa::aaPoint point = p;
                 if (m_curve->clamp)
-                    added.y = added.y < m_curve->minY ? m_curve->minY : std::min(added.y, m_curve->maxY);
-                points.insert(at, added);
-                checkSelected(added);
+                    point.y = point.y < m_curve->minY ? m_curve->minY : std::min(point.y, m_curve->maxY);
+                points.insert(at, point);
+                added = true;
+                emit signalDisplayCurrentValue(point.x, point.y);
             }
         }
+        if (!added)
+            showPointAt(p);
         clearHover();
     }
     m_selected = -1;

@@ -12,7 +12,8 @@ class QOpenGLFunctions_1_1;
 // The drawing area of the profile curve editor: one curve record over a grid, whose control
 // points the user edits with the mouse. A left press picks a point and a left drag moves it; a
 // right click adds a point between the end points or removes the inner point under the cursor;
-// a middle drag pans; a plain move shows the curve's value under the cursor. Points are added
+// a middle drag pans; a plain move shows the curve's value under the cursor, and a right click the
+// point it leaves under the cursor (the one it added, or another), or nothing. Points are added
 // and moved at least aaAaa::minPointSpacing apart in x, so that the widget never leaves a curve
 // that has no value; a right click that adds or removes no point (on an end point, beside
 // another point's x, beyond the end points or the box) says why (signalNote()).
@@ -45,6 +46,9 @@ public slots:
 
 signals:
     void signalDisplayCurrentValue(float t, float v);
+    // Nothing lies under the cursor to show (a right click took the point that was there, or
+    // found none): the read-outs show nothing rather than a value they no longer stand for.
+    void signalNoCurrentValue();
     void signalSplineChanged();
     // What the editor did otherwise than asked, in words for the user (a right click that added
     // or removed no point); empty at the start of every edit.
@@ -61,7 +65,10 @@ protected:
 private:
     void drawGrid();
     void drawSpline();
-    int checkSelected(aaAaa::aaPoint p);
+    // The index of the first point within picking distance of p; -1 for none.
+    int pointAt(aaAaa::aaPoint p) const;
+    // Shows the point under p in the read-outs, or nothing where there is none.
+    void showPointAt(aaAaa::aaPoint p);
     double viewDistance() const { return double(m_camera.z()) + 10.0; }
     void clearHover() { m_hover = QPointF(-1.0, -1.0); }
 

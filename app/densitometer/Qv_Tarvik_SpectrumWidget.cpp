@@ -27,6 +27,8 @@ void Qv_Tarvik_SpectrumWidget::setLambdaRange(double minLambda, double maxLambda
         return;
     _minLambda = minLambda;
     _maxLambda = maxLambda;
+    // The bars take the colours of their new wavelengths, whatever their count.
+    _spectralColors.clear();
     update();
 }
 

@@ -25,7 +25,8 @@ public:
 
     // The widget point of a plot coordinate: x the fraction 0..1 across, y a sample value.
     QPointF ptFromCoord(double x, double y) const;
-    // Builds one colour per sample, only when the sample count has changed.
+    // Builds one colour per sample, sample k at minLambda + k * (maxLambda - minLambda) / (count - 1),
+    // only when the sample count or the range has changed.
     void setupSpectralColors();
     static QColor wavelengthToColor(double lambda);
 

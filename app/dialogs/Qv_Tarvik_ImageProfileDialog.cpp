@@ -474,18 +474,24 @@ void Qv_Tarvik_ImageProfileDialog::fitIlluminantProblem()
 void Qv_Tarvik_ImageProfileDialog::updateIlluminantSpectrum()
 {
     QString problem;
-    _spectrum.clear();
+    std::unique_ptr<SPECTRUM> light;
     if (_illuminant != 0) {
-        SPECTRUM s{};
-        Illu2Spectral(&illuminantTable(_illuminant), &s);
-        _spectrum = samplesOf(s);
+        light = std::make_unique<SPECTRUM>();
+        Illu2Spectral(&illuminantTable(_illuminant), light.get());
     } else {
         // Read as the work under it reads it, saying why where it cannot serve: never the curve
         // of the light shown before.
-        const std::unique_ptr<SPECTRUM> s(
-            Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_illuminantName, &problem));
-        if (s)
-            _spectrum = samplesOf(*s);
+        light.reset(Qv_Tarvik_SpectralPixel::loadIlluminantSpectrum(_illuminantName, &problem));
+    }
+    _spectrum = light ? samplesOf(*light) : QVector<double>();
+    // The plot spans the light's own samples, first to last, so that every column stands at the
+    // wavelength it was given for: the built-in tables reach from the ultraviolet into the
+    // infrared, and a file covers what its maker measured. Within the visible range alone, the
+    // ultraviolet would be drawn as violet and the infrared as red.
+    // Without samples the plot shows its axes alone, and the range it had.
+    if (!_spectrum.isEmpty()) {
+        _lambdaMin = light->start;
+        _lambdaMax = light->start + double(light->step) * (_spectrum.size() - 1);
     }
     _ui->stxIlluminantProblem->setText(problem);
     _ui->stxIlluminantProblem->setVisible(!problem.isEmpty());

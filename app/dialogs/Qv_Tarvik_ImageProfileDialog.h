@@ -115,6 +115,7 @@ private:
     int _illuminant;
     QString _illuminantName;
     int _illuRenderIntent;
+    // The wavelengths of the plotted light's first and last samples.
     double _lambdaMin = 400.0;
     double _lambdaMax = 700.0;
     QVector<double> _spectrum;

@@ -225,6 +225,8 @@ private slots:
     void editedCurveIsOneCurve();
     void curveWithoutValueIsSaid();
     void readout();
+    void readoutsAfterRightClick_data();
+    void readoutsAfterRightClick();
     void readoutsHoldTheirNumber_data();
     void readoutsHoldTheirNumber();
     void returnCancels();
@@ -549,6 +551,54 @@ void TestEditProfileDialog::readout()
     dialog.slotDisplayCurrentValue(127.5f, 1.0f / 3.0f);
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_input"))->text(), QStringLiteral("127.5"));
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_output"))->text(), QStringLiteral("0.333333"));
+}
+
+void TestEditProfileDialog::readoutsAfterRightClick_data()
+{
+    QTest::addColumn<std::vector<aaPoint>>("points");
+    QTest::addColumn<QPointF>("click"); // on the plane
+    QTest::addColumn<int>("shown");     // the point the read-outs show after the click; -1 for none
+    const std::vector<aaPoint> reset{{0, 0}, {128, 128}, {255, 255}};
+    QTest::newRow("on an inner point, which goes") << reset << QPointF(128, 128) << -1;
+    QTest::newRow("beside an inner point, which goes") << reset << QPointF(132, 124) << -1;
+    QTest::newRow("on one of two close points, the other stays under the cursor")
+        << std::vector<aaPoint>{{0, 0}, {128, 128}, {133, 131}, {255, 255}} << QPointF(128, 128) << 1;
+    QTest::newRow("on an end point, which stays") << reset << QPointF(255, 255) << 2;
+    QTest::newRow("between the points, which adds one") << reset << QPointF(60, 200) << 1;
+    QTest::newRow("outside the box") << reset << QPointF(-10, 100) << -1;
+    QTest::newRow("beside a point's x, adding none") << reset << QPointF(128.4, 30) << -1;
+}
+
+// After a right click the in and out read-outs show the point under the cursor (the one the
+// click added, or one it left there), or nothing: never the point it took away, nor a zero that
+// stands for no point.
+void TestEditProfileDialog::readoutsAfterRightClick()
+{
+    QFETCH(std::vector<aaPoint>, points);
+    QFETCH(QPointF, click);
+    QFETCH(int, shown);
+    QByteArray profile = dcpBytes(sCurve);
+    Qv_Tarvik_EditProfileDialog dialog(QString(), profile);
+    auto* editor = dialog.findChild<SplineDisplayerWidget*>();
+    auto* in = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_input"));
+    auto* out = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_output"));
+    QVERIFY(editor && in && out);
+    editor->resize(400, 400);
+    const_cast<aaSpline*>(editor->spline())->points = points;
+    // The pixel of a plane position for the initial view, where a pixel is 137/200 plane units.
+    const QPoint at(int(std::lround(200.0 + (click.x() - 122.0) * 200.0 / 137.0)),
+                    int(std::lround(200.0 - (click.y() - 122.0) * 200.0 / 137.0)));
+    // A read-out that showed something before.
+    sendMouse(editor, QEvent::MouseMove, QPoint(100, 300), Qt::NoButton, Qt::NoButton);
+    QVERIFY(!in->text().isEmpty());
+    sendMouse(editor, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    sendMouse(editor, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    const std::vector<aaPoint>& now = editor->spline()->points;
+    QVERIFY(shown < int(now.size()));
+    const QString expectedIn = shown < 0 ? QString() : QString::number(double(now[std::size_t(shown)].x), 'g', 6);
+    const QString expectedOut = shown < 0 ? QString() : QString::number(double(now[std::size_t(shown)].y), 'g', 6);
+    QCOMPARE(in->text(), expectedIn);
+    QCOMPARE(out->text(), expectedOut);
 }
 
 void TestEditProfileDialog::readoutsHoldTheirNumber_data()

@@ -39,7 +39,7 @@ private slots:
     void colours_data();
     void colours();
     void coordinates();
-    void coloursFollowTheSampleCount();
+    void coloursFollowTheirWavelengths();
     void repaintsOnlyOnChange();
     void drawsBarsAndEmptyPlot();
 };
@@ -78,7 +78,7 @@ void TestSpectrumWidget::coordinates()
     QCOMPARE(w.ptFromCoord(0.5, 1), QPointF(51, 26));
 }
 
-void TestSpectrumWidget::coloursFollowTheSampleCount()
+void TestSpectrumWidget::coloursFollowTheirWavelengths()
 {
     Qv_Tarvik_SpectrumWidget w;
     w.setImagePixel(QVector<double>(31, 0.5));
@@ -86,10 +86,14 @@ void TestSpectrumWidget::coloursFollowTheSampleCount()
     QCOMPARE(w.spectralColors().size(), 31);
     for (int i = 0; i < 31; ++i)
         QCOMPARE(w.spectralColors()[i], Qv_Tarvik_SpectrumWidget::wavelengthToColor(400 + 10 * i));
-    // A new range with the same count keeps the colours; a new count rebuilds them.
-    w.setLambdaRange(500, 600);
+    // A new range rebuilds them whatever the count: a light of as many samples over other
+    // wavelengths takes the colours of its own.
+    w.setLambdaRange(500, 800);
     w.setupSpectralColors();
-    QCOMPARE(w.spectralColors()[0], Qv_Tarvik_SpectrumWidget::wavelengthToColor(400));
+    for (int i = 0; i < 31; ++i)
+        QCOMPARE(w.spectralColors()[i], Qv_Tarvik_SpectrumWidget::wavelengthToColor(500 + 10 * i));
+    // So does a new count.
+    w.setLambdaRange(500, 600);
     w.setImagePixel(QVector<double>(11, 0.5));
     w.setupSpectralColors();
     QCOMPARE(w.spectralColors()[0], Qv_Tarvik_SpectrumWidget::wavelengthToColor(500));

@@ -9,6 +9,7 @@
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "app/core/Qv_Tarvik_Settings.h"
 #include "app/curves/Qv_Tarvik_EditProfileDialog.h"
+#include "app/densitometer/Qv_Tarvik_SpectrumWidget.h"
 #include "app/dialogs/Qv_Tarvik_ImageProfileDialog.h"
 #include "app/dialogs/Qv_Tarvik_ProfilePrivateDataDialog.h"
 #include "colour/maths/spectral/StandardTables.h"
@@ -157,6 +158,8 @@ private slots:
     void emptyPathFilledLater();
     void spectralLists();
     void illuminantFiles();
+    void plotStandsAtWavelengths_data();
+    void plotStandsAtWavelengths();
     void lightFileThatCannotServe_data();
     void lightFileThatCannotServe();
     void observerChoice();
@@ -702,6 +705,68 @@ void TestImageProfileDialog::illuminantFiles()
     QVERIFY(!d->illuminantSpectrum().isEmpty());
     QVERIFY(problem->isHidden());
     QDir(folder).removeRecursively();
+}
+
+void TestImageProfileDialog::plotStandsAtWavelengths_data()
+{
+    QTest::addColumn<int>("illuminant"); // 0 for the light file "Lamp"
+    QTest::addColumn<int>("first");      // wavelength of the first sample, nm
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("at560");   // the light's value at 560 nm
+    // The standard tables run from the ultraviolet into the infrared; D50 and A are 100 at 560 nm,
+    // B is tabulated at 102.8 there.
+    QTest::newRow("D50") << int(Qv_ColorimetryIF::illuminantD50) << 300 << 830 << 5 << 100.0;
+    QTest::newRow("A") << int(Qv_ColorimetryIF::illuminantA) << 300 << 830 << 5 << 100.0;
+    QTest::newRow("B") << int(Qv_ColorimetryIF::illuminantB) << 320 << 780 << 5 << double(102.8f);
+    QTest::newRow("light file 380-780") << 0 << 380 << 780 << 5 << 56.0;
+}
+
+// Every column of the light's plot stands at the wavelength of its sample, in the colour of that
+// wavelength: the ultraviolet of a table is not drawn as violet, nor its infrared as red.
+void TestImageProfileDialog::plotStandsAtWavelengths()
+{
+    QFETCH(int, illuminant);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, step);
+    QFETCH(double, at560);
+    const QString folder = Qv_Tarvik_ApplicationPaths::illuminantsDirPath();
+    const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+    if (illuminant == 0) {
+        // 20 at 380 nm, rising by one a sample.
+        G_COLOR lamp{};
+        copyFixedText(lamp.name, "L");
+        copyFixedText(lamp.control, "0");
+        lamp.spectrum.start = first;
+        lamp.spectrum.end = last;
+        lamp.spectrum.step = step;
+        for (int k = 0; first + k * step <= last; ++k)
+            lamp.spectrum.values[k] = 20 + k;
+        QDir().mkpath(folder);
+        QVERIFY(spotfixture::writeSpotFile(folder + QStringLiteral("/Lamp.txt"), {lamp}));
+    }
+    Setup s;
+    s.space = CS::csNAME;
+    s.type = P::imageTypeSpectral;
+    s.illuminant = illuminant;
+    s.illuminantName = illuminant == 0 ? QStringLiteral("Lamp") : QString();
+    auto d = s.make();
+    auto* plot = child<Qv_Tarvik_SpectrumWidget>(*d, "wgtSpectrum");
+    QCOMPARE(child<QLabel>(*d, "stxIlluminantProblem")->text(), QString());
+    const int count = (last - first) / step + 1;
+    QCOMPARE(plot->samples().size(), count);
+    QCOMPARE(plot->minLambda(), double(first));
+    QCOMPARE(plot->maxLambda(), double(last));
+    const int k560 = (560 - first) / step;
+    QCOMPARE(plot->samples().at(k560), at560);
+    plot->setupSpectralColors();
+    QCOMPARE(plot->spectralColors().size(), count);
+    for (int k : {0, k560, count - 1})
+        QVERIFY2(plot->spectralColors().at(k) == Qv_Tarvik_SpectrumWidget::wavelengthToColor(first + k * step),
+                 qPrintable(QStringLiteral("the column of %1 nm is drawn as %2 nm")
+                                .arg(first + k * step)
+                                .arg(plot->minLambda() + (plot->maxLambda() - plot->minLambda()) * k / (count - 1))));
 }
 
 void TestImageProfileDialog::lightFileThatCannotServe_data()
