@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -82,6 +83,21 @@ QString recordFault(const QtxRefusal& why)
                                               "as STD_REFLINTERVAL")
             .arg(QString::fromStdString(why.key), QString::number(why.line),
                  QString::fromUtf8(why.value.data(), int(why.value.size())));
+    case QtxRefusal::Fault::SpectrumRefused:
+        if (why.spectrum.format == CgatsFormatFault::SingleWavelength)
+            return Qv_Tarvik_LoadImageWorker::tr("%1 has a single point (its REFLPOINTS), which is no spectrum",
+                                                  "Reason a chart description could not be read")
+                .arg(recordLabel(why));
+        return Qv_Tarvik_LoadImageWorker::tr("%1: %2", "Reason a chart description could not be read: a record, "
+                                                       "then why its wavelengths cannot be read")
+            .arg(recordLabel(why), measurementFaultReason(why.spectrum));
+    case QtxRefusal::Fault::GridKeyOutOfRange:
+        return Qv_Tarvik_LoadImageWorker::tr("its %1 on line %2 is \"%3\", a whole number outside 1 to %4",
+                                              "Reason a chart description could not be read; %1 is a key such "
+                                              "as STD_REFLINTERVAL")
+            .arg(QString::fromStdString(why.key), QString::number(why.line),
+                 QString::fromUtf8(why.value.data(), int(why.value.size())),
+                 QString::number(std::numeric_limits<int>::max()));
     }
     return QString();
 }

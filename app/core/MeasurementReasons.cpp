@@ -57,6 +57,27 @@ QString measurementFaultReason(const CgatsRefusal& refusal)
                 .arg(refusal.firstWavelength)
                 .arg(refusal.lastWavelength)
                 .arg(refusal.wavelengthLimit);
+        case CgatsFormatFault::OutsideWeighed:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its %1 wavelengths from %2 to %3 nm lie outside %4 to %5 nm, "
+                                               "the wavelengths colour is weighed over")
+                .arg(refusal.formatWavelengths)
+                .arg(refusal.firstWavelength)
+                .arg(refusal.lastWavelength)
+                .arg(refusal.weighedFrom)
+                .arg(refusal.weighedTo);
+        case CgatsFormatFault::Unweighable:
+            return QCoreApplication::translate("MeasurementFile",
+                                               "its %1 wavelengths from %2 to %3 nm, %4 nm apart, cannot be brought "
+                                               "onto steps of 5 or 10 nm within the %5 samples a spectrum holds, even "
+                                               "over %6 to %7 nm alone, the wavelengths colour is weighed over")
+                .arg(refusal.formatWavelengths)
+                .arg(refusal.firstWavelength)
+                .arg(refusal.lastWavelength)
+                .arg(refusal.wavelengthStep)
+                .arg(refusal.spectrumLimit)
+                .arg(refusal.weighedFrom)
+                .arg(refusal.weighedTo);
         case CgatsFormatFault::TooManyColumns:
             return QCoreApplication::translate("MeasurementFile",
                                                "its data format names %1 columns, more than the %2 a set can hold")

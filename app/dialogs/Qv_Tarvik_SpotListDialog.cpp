@@ -76,6 +76,10 @@ QString writerReason(short status)
         return measurementFaultReason(CgatsFault::OutOfMemory);
     if (status == kStatusFileError)
         return Qv_Tarvik_SpotListDialog::tr("its text cannot be put in a temporary file");
+    if (status == kStatusTooManyColumns)
+        return Qv_Tarvik_SpotListDialog::tr("its spectra have more bands than a measurement file can hold beside a "
+                                            "spot's name and tint label: it may name %1 columns in all")
+            .arg(kMaxMeasurementColumns);
     return Qv_Tarvik_SpotListDialog::tr("the tint model of a spot cannot be worked out from its tint ramp");
 }
 

@@ -12,7 +12,8 @@ class SpSpotProcess;
 // without curves.
 short AppendMixParams(const SpSpotProcess* model, CollectData* set);
 // Writes the model's rows as a measurement file (replaced whole or not at all): 0, -1 when the
-// file cannot be written, -32756 for a grid of more than 119 samples or a model without curves.
+// file cannot be written, -32756 for a grid the measurement reader refuses or a model without
+// curves, -32757 for spectra of more bands than a file holds beside the name and control columns.
 short ExportMixParams(const SpSpotProcess* model, const char* path);
 // Grows set by the model's patches as they were read (its measured rows, with the labels and
 // spectra of the file), in their order: the growing's status; -32756 for a model without

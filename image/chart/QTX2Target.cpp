@@ -10,7 +10,7 @@
 #include "colour/maths/records/MeasurementStatus.h"
 
 #include <QByteArray>
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <cstring>
@@ -53,24 +53,84 @@ bool isSeparator(char c)
     return c == ' ' || c == '\t' || c == ',' || c == '=';
 }
 
-// A wavelength key's value: a whole number from 1 up to the largest int, blanks around it and
-// nothing else ("10.5", "400.9", "abc" and an empty value are none).
-bool gridValueAt(const char* p, const char* end, int* out)
+// What a wavelength key's value is.
+enum class GridValue
+{
+    InRange,    // a whole number from 1 up to the largest int
+    OutOfRange, // a whole number below 1 or beyond the largest int ("0", "-400", "4000000000")
+    NotWhole,   // no whole number: "10.5", "400.9", "abc", an empty value
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A wavelength key's value, read exactly from its digits rather than through a double, so that
+// no fraction is rounded away: a number whose fraction is zero ("400.0", "400.00", "4.0e2") is
+// the whole number it names, as "400" is. Blanks around it and nothing else.
+GridValue gridValueAt(const char* p, const char* end, int* out)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
     while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
         --end;
-    if (p < end && *p == '+')
-        ++p;
-    if (p == end || *p < '0' || *p > '9')
-        return false;
-    int v = 0;
-    const std::from_chars_result read = std::from_chars(p, end, v);
-    if (read.ec != std::errc() || read.ptr != end || v < 1)
-        return false;
-    *out = v;
-    return true;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    // The mantissa's digits, the point taken out: [p, intEnd) before it, [fracStart, fracEnd) after.
+    const char* intEnd = p;
+    while (intEnd < end && isDigit(*intEnd))
+        ++intEnd;
+    const char* fracStart = intEnd;
+    const char* fracEnd = intEnd;
+    if (fracStart < end && *fracStart == '.') {
+        fracEnd = ++fracStart;
+        while (fracEnd < end && isDigit(*fracEnd))
+            ++fracEnd;
+    }
+    if (intEnd == p && fracEnd == fracStart)
+        return GridValue::NotWhole;
+    long long exponent = 0; // held within bounds that no whole int needs
+    const char* q = fracEnd;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool below = false;
+        if (q < end && (*q == '+' || *q == '-'))
+            below = *q++ == '-';
+        if (q == end || !isDigit(*q))
+            return GridValue::NotWhole;
+        for (; q < end && isDigit(*q); ++q)
+            exponent = std::min<long long>(exponent * 10 + (*q - '0'), 1000000);
+        if (below)
+            exponent = -exponent;
+    }
+    if (q != end)
+        return GridValue::NotWhole;
+    // Digit k of the mantissa (counted over both parts) stands for 10^(intDigits - 1 - k + exponent).
+    const long long intDigits = intEnd - p;
+    const long long digits = intDigits + (fracEnd - fracStart);
+    auto digitAt = [&](long long k) { return k < intDigits ? p[k] : fracStart[k - intDigits]; };
+    long long firstNonZero = 0;
+    while (firstNonZero < digits && digitAt(firstNonZero) == '0')
+        ++firstNonZero;
+    if (firstNonZero == digits)
+        return GridValue::OutOfRange; // zero, whatever its sign
+    long long lastNonZero = digits - 1;
+    while (digitAt(lastNonZero) == '0')
+        --lastNonZero;
+    if (intDigits - 1 - lastNonZero + exponent < 0)
+        return GridValue::NotWhole; // a non-zero digit stands below the point
+    const long long highestPower = intDigits - 1 - firstNonZero + exponent;
+    if (negative || highestPower > 9)
+        return GridValue::OutOfRange; // below 1, or at least 10^10
+    long long value = 0;
+    for (long long power = highestPower, k = firstNonZero; power >= 0; --power, ++k)
+        value = value * 10 + (k < digits ? digitAt(k) - '0' : 0);
+    if (value > std::numeric_limits<int>::max())
+        return GridValue::OutOfRange;
+    *out = int(value);
+    return GridValue::InRange;
 }
 
 // The longest part of a record's name or value a refusal quotes: enough to know it by, never a
@@ -113,11 +173,12 @@ struct Grid
 bool readRecord(const char* p, const char* eol, Grid grid, int record, const QByteArray& name, G_COLOR* patch,
                 QtxRefusal* failure)
 {
-    // Its last wavelength must be one a spectrum record can hold: the file's numbers may take it
-    // past every integer. Its points must fit the converted file, which holds a column for each
-    // beside the name's.
+    // Its last wavelength must be one a spectrum reaches (the file's numbers may take it past
+    // every integer). Its points must fit the converted file, which holds a column for each
+    // beside the name's, and the converted file is read back: its wavelengths are those the
+    // reader takes.
     const qint64 end = qint64(grid.points - 1) * grid.interval + grid.low;
-    if (end > std::numeric_limits<int>::max()) {
+    if (end > kMaxSpectrumWavelength) {
         refuseRecord(failure, QtxRefusal::Fault::BeyondSpectrum, record, name, 0, grid.points);
         return false;
     }
@@ -132,6 +193,13 @@ bool readRecord(const char* p, const char* eol, Grid grid, int record, const QBy
     patch->spectrum.start = grid.low;
     patch->spectrum.step = grid.interval;
     patch->spectrum.end = int(end);
+    const CgatsRefusal unread = spectrumGridRefusal(patch->spectrum);
+    if (unread.fault != CgatsFault::None) {
+        refuseRecord(failure, QtxRefusal::Fault::SpectrumRefused, record, name, 0, grid.points);
+        if (failure)
+            failure->spectrum = unread;
+        return false;
+    }
     // Every point of the grid has its value, and every value is a number: a record cut short, or
     // one holding a word, is no spectrum (its missing bands would read as black). Separators may
     // close the line.
@@ -285,10 +353,12 @@ int QTX2Target(OpenedFile& in, const char* outPath, QtxRefusal* why)
                 // A key that is no whole number would be cut (10.5 read as 10) or leave the
                 // value before it in force; either gives the records after it other wavelengths.
                 const char* valueStart = k.p + std::strlen(gridKey);
-                if (!gridValueAt(valueStart, eol, gridValue)) {
+                const GridValue read = gridValueAt(valueStart, eol, gridValue);
+                if (read != GridValue::InRange) {
                     if (why) {
                         *why = QtxRefusal();
-                        why->fault = QtxRefusal::Fault::BadGridKey;
+                        why->fault = read == GridValue::NotWhole ? QtxRefusal::Fault::BadGridKey
+                                                                 : QtxRefusal::Fault::GridKeyOutOfRange;
                         why->key = std::string(c.p, size_t(valueStart - 1 - c.p));
                         why->value = quoted(valueStart, eol);
                         why->line = line;

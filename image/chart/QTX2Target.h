@@ -23,10 +23,12 @@ struct QtxRefusal
         TooFewValues,   // fewer values than its REFLPOINTS (a record cut short)
         TooManyValues,  // more values than its REFLPOINTS
         NotANumber,     // a value that is no number ("x80")
-        BeyondSpectrum, // a last wavelength past every integer
+        BeyondSpectrum, // a last wavelength beyond kMaxSpectrumWavelength
         TooManyPoints,  // more points than kMaxChartDescriptionPoints
         NoGrid,         // met before its section's REFLPOINTS, REFLLOW or REFLINTERVAL (named in key)
-        BadGridKey,     // a REFLPOINTS, REFLLOW or REFLINTERVAL that is no whole number from 1 up
+        BadGridKey,     // a REFLPOINTS, REFLLOW or REFLINTERVAL that is no whole number ("10.5", "abc")
+        GridKeyOutOfRange, // such a key that is a whole number below 1 or beyond the largest int
+        SpectrumRefused,   // wavelengths the measurement reader refuses (spectrum says why)
     };
     Fault fault = Fault::None;
     int record = 0;    // counted from 1 over the file's STD_R= and BAT_R= lines
@@ -34,16 +36,20 @@ struct QtxRefusal
     int values = 0;    // the values it holds; for NotANumber, the place (from 1) of the one that is none
     int points = 0;    // the values its REFLPOINTS gives
     std::string value; // the value that is no number, or the key's value as written, cut to 64 bytes
-    std::string key;   // BadGridKey: the key as written (BAT_REFLLOW); NoGrid: the keys not yet given,
+    std::string key;   // BadGridKey, GridKeyOutOfRange: the key as written (BAT_REFLLOW); NoGrid: the keys not yet given,
                        // or, where an earlier section's were in force, its section's key after it
-    int line = 0;      // BadGridKey: the key's line, counted from 1
+    int line = 0;      // BadGridKey, GridKeyOutOfRange: the key's line, counted from 1
+    CgatsRefusal spectrum; // SpectrumRefused: why, as spectrumGridRefusal() gives it
 };
 
 // Converts a QTX spectral measurement file into a CGATS file with names and spectra. A record
 // is taken whole or the file is refused: it holds one number for each of its REFLPOINTS,
-// separators (blanks, commas, '=') between and after them, at most kMaxChartDescriptionPoints;
+// separators (blanks, commas, '=') between and after them, at most kMaxChartDescriptionPoints,
+// on wavelengths up to kMaxSpectrumWavelength that the measurement reader takes and weighs
+// (spectrumGridRefusal(), the one rule of both);
 // its REFLPOINTS, REFLLOW and REFLINTERVAL (of either prefix, in force until given again) come
-// before it and are whole numbers from 1 up. Every record is written on the first one's grid,
+// before it and are whole numbers from 1 up (a zero fraction, "400.0" or "4.0e2", names the
+// whole number). Every record is written on the first one's grid,
 // each resampled onto it. 0 on success; -1 when the input
 // cannot be opened or is no regular file (a FIFO is not waited on), -108 when it is too large
 // to hold (beyond cMaxChartDescriptionBytes, or beyond memory) or has more than

@@ -427,6 +427,14 @@
         <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1, has an X, Y or Z of 0 or less: it is no white</source>
         <translation>ihre XYZ-Werte sind absolut und werden gegen ihr hellstes Feld gelesen, doch dieses Feld, Satz %1, hat ein X, Y oder Z von 0 oder weniger: es ist kein Weiß</translation>
     </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm lie outside %4 to %5 nm, the wavelengths colour is weighed over</source>
+        <translation>ihre %1 Wellenlängen von %2 bis %3 nm liegen außerhalb von %4 bis %5 nm, den Wellenlängen, über die die Farbe gewichtet wird</translation>
+    </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm, %4 nm apart, cannot be brought onto steps of 5 or 10 nm within the %5 samples a spectrum holds, even over %6 to %7 nm alone, the wavelengths colour is weighed over</source>
+        <translation>ihre %1 Wellenlängen von %2 bis %3 nm im Abstand von %4 nm lassen sich nicht innerhalb der %5 Stützstellen eines Spektrums auf Schritte von 5 oder 10 nm bringen, auch nicht allein über %6 bis %7 nm, die Wellenlängen, über die die Farbe gewichtet wird</translation>
+    </message>
 </context>
 <context>
     <name>ProfileFile</name>
@@ -2681,6 +2689,21 @@
         <comment>Reason a file could not be opened</comment>
         <translation>die Messdatei kann nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>%1 has a single point (its REFLPOINTS), which is no spectrum</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation>%1 hat einen einzigen Punkt (sein REFLPOINTS), das ist kein Spektrum</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>Reason a chart description could not be read: a record, then why its wavelengths cannot be read</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, a whole number outside 1 to %4</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
+        <translation>ihr %1 in Zeile %2 ist „%3“, eine ganze Zahl außerhalb von 1 bis %4</translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_MonitorProfileDialog</name>
@@ -3463,6 +3486,10 @@ Bitte wählen Sie einen anderen Namen.</translation>
         <source>Spot List &apos;%1&apos; cannot be read, so there are no spots to export: import a list, or choose another, first.</source>
         <comment>Tooltip of the disabled Export All button</comment>
         <translation>Die Sonderfarbenliste „%1“ kann nicht gelesen werden, daher gibt es keine Sonderfarben zum Exportieren: importieren Sie zuerst eine Liste oder wählen Sie eine andere.</translation>
+    </message>
+    <message>
+        <source>its spectra have more bands than a measurement file can hold beside a spot&apos;s name and tint label: it may name %1 columns in all</source>
+        <translation>ihre Spektren haben mehr Bänder, als eine Messdatei neben dem Namen und der Tonwertangabe einer Sonderfarbe fassen kann: sie darf insgesamt %1 Spalten nennen</translation>
     </message>
 </context>
 <context>

@@ -427,6 +427,14 @@
         <source>its XYZ are absolute and read against their brightest patch, but that patch, set %1, has an X, Y or Z of 0 or less: it is no white</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm lie outside %4 to %5 nm, the wavelengths colour is weighed over</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 wavelengths from %2 to %3 nm, %4 nm apart, cannot be brought onto steps of 5 or 10 nm within the %5 samples a spectrum holds, even over %6 to %7 nm alone, the wavelengths colour is weighed over</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProfileFile</name>
@@ -2677,6 +2685,21 @@
         <comment>Reason a file could not be opened</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 has a single point (its REFLPOINTS), which is no spectrum</source>
+        <comment>Reason a chart description could not be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>Reason a chart description could not be read: a record, then why its wavelengths cannot be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 on line %2 is &quot;%3&quot;, a whole number outside 1 to %4</source>
+        <comment>Reason a chart description could not be read; %1 is a key such as STD_REFLINTERVAL</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Qv_Tarvik_MonitorProfileDialog</name>
@@ -3456,6 +3479,10 @@ Please choose another name.</source>
     <message>
         <source>Spot List &apos;%1&apos; cannot be read, so there are no spots to export: import a list, or choose another, first.</source>
         <comment>Tooltip of the disabled Export All button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its spectra have more bands than a measurement file can hold beside a spot&apos;s name and tint label: it may name %1 columns in all</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

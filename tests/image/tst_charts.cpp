@@ -125,6 +125,8 @@ private slots:
     void qtxGridKeys();
     void qtxPointLimit_data();
     void qtxPointLimit();
+    void qtxWavelengthsAsTheReaderTakesThem_data();
+    void qtxWavelengthsAsTheReaderTakesThem();
     void ownFilesReadAsWritten_data();
     void ownFilesReadAsWritten();
     void deviceValues_data();
@@ -643,9 +645,9 @@ void TestCharts::qtxRefused_data()
     QTest::newRow("last wavelength one past the largest int")
         << QByteArray("STD_NAME=X\nSTD_REFLPOINTS=120\nSTD_REFLINTERVAL=18046080\nSTD_REFLLOW=128\nSTD_R=1\n")
         << -32756;
-    QByteArray many = "STD_REFLPOINTS=1\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=400\n";
+    QByteArray many = "STD_REFLPOINTS=2\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=400\n";
     for (int i = 0; i <= kMaxMeasurementPatches; ++i)
-        many += "STD_R=1\n";
+        many += "STD_R=1 1\n";
     QTest::newRow("one record beyond the patch limit") << many << -108;
 }
 
@@ -849,12 +851,23 @@ void TestCharts::qtxGridKeys_data()
         << QByteArray("STD_REFLLOW") << QByteArray("abc") << 8;
     QTest::newRow("no points") << "STD_REFLPOINTS=\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
                                << QByteArray("STD_REFLPOINTS") << QByteArray() << 1;
-    QTest::newRow("an interval of 0") << "STD_REFLINTERVAL=0\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
-                                      << QByteArray("STD_REFLINTERVAL") << QByteArray("0") << 1;
-    QTest::newRow("a low below 0") << "STD_REFLLOW=-400\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+    QTest::newRow("a fractional low") << "STD_REFLLOW=400.5\n" + grey << int(F::BadGridKey) << 0 << QByteArray()
+                                      << QByteArray("STD_REFLLOW") << QByteArray("400.5") << 1;
+    QTest::newRow("an exponent that leaves a fraction")
+        << "STD_REFLLOW=4.005e2\n" + grey << int(F::BadGridKey) << 0 << QByteArray() << QByteArray("STD_REFLLOW")
+        << QByteArray("4.005e2") << 1;
+    // A whole number outside 1 up to the largest int is named as one.
+    QTest::newRow("an interval of 0") << "STD_REFLINTERVAL=0\n" + grey << int(F::GridKeyOutOfRange) << 0
+                                      << QByteArray() << QByteArray("STD_REFLINTERVAL") << QByteArray("0") << 1;
+    QTest::newRow("an interval of 0.0") << "STD_REFLINTERVAL=0.0\n" + grey << int(F::GridKeyOutOfRange) << 0
+                                        << QByteArray() << QByteArray("STD_REFLINTERVAL") << QByteArray("0.0") << 1;
+    QTest::newRow("a low below 0") << "STD_REFLLOW=-400\n" + grey << int(F::GridKeyOutOfRange) << 0 << QByteArray()
                                    << QByteArray("STD_REFLLOW") << QByteArray("-400") << 1;
-    QTest::newRow("a low beyond an int") << "STD_REFLLOW=4000000000\n" + grey << int(F::BadGridKey) << 0
+    QTest::newRow("a low beyond an int") << "STD_REFLLOW=4000000000\n" + grey << int(F::GridKeyOutOfRange) << 0
                                          << QByteArray() << QByteArray("STD_REFLLOW") << QByteArray("4000000000") << 1;
+    QTest::newRow("a low beyond an int, with a fraction")
+        << "STD_REFLLOW=4.0e9\n" + grey << int(F::GridKeyOutOfRange) << 0 << QByteArray() << QByteArray("STD_REFLLOW")
+        << QByteArray("4.0e9") << 1;
     QTest::newRow("a key's line after a byte-order mark and blank lines")
         << "\xEF\xBB\xBF\r\n\r\n" + keys + "STD_REFLINTERVAL=1O\n" << int(F::BadGridKey) << 0 << QByteArray()
         << QByteArray("STD_REFLINTERVAL") << QByteArray("1O") << 6;
@@ -868,6 +881,20 @@ void TestCharts::qtxGridKeys_data()
         << QByteArray() << QByteArray() << QByteArray() << 0;
     QTest::newRow("a byte-order mark before the first key")
         << "\xEF\xBB\xBF" + keys + grey << int(F::None) << 1 << QByteArray() << QByteArray() << QByteArray() << 0;
+    // A number whose fraction is zero is the whole number it names.
+    QTest::newRow("a low of 400.0")
+        << QByteArray("STD_REFLPOINTS=3\nSTD_REFLLOW=400.0\nSTD_REFLINTERVAL=10\n") + grey << int(F::None) << 1
+        << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("an interval of 10.00")
+        << QByteArray("STD_REFLPOINTS=3\nSTD_REFLLOW=+400\nSTD_REFLINTERVAL=10.00 \n") + grey << int(F::None) << 1
+        << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("31.0 points")
+        << "STD_REFLPOINTS=31.0\nSTD_REFLLOW=400\nSTD_REFLINTERVAL=10\nSTD_NAME=grey\nSTD_R=" +
+               QByteArray("50 ").repeated(31) + "\n"
+        << int(F::None) << 1 << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("a low of 4.0e2")
+        << QByteArray("STD_REFLPOINTS=3\nSTD_REFLLOW=4.0e2\nSTD_REFLINTERVAL=1E1\n") + grey << int(F::None) << 1
+        << QByteArray() << QByteArray() << QByteArray() << 0;
 }
 
 void TestCharts::qtxGridKeys()
@@ -948,6 +975,95 @@ void TestCharts::qtxPointLimit()
     QCOMPARE(set.count, 2);
     QCOMPARE(set.patches[1].spectrum.end, 380 + (points - 1) * 5);
     QCOMPARE(set.patches[1].spectrum.values[points - 1], 20.0);
+}
+
+// A chart description is converted on wavelengths the measurement reader takes, by the one rule
+// of both: a record reaching past what is weighed (D50 and 2°: 360-780 nm) converts, and reads
+// back as the colour of the same record cut at 780 nm; one the reader would refuse is refused by
+// the converter, naming the record and why, and nothing is written.
+void TestCharts::qtxWavelengthsAsTheReaderTakesThem_data()
+{
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("format"); // SpectrumRefused: the reader's reason
+    using F = QtxRefusal::Fault;
+    const int none = int(CgatsFormatFault::None);
+    QTest::newRow("63 points at 10 nm, 380-1000 nm") << 380 << 10 << 63 << int(F::None) << none;
+    QTest::newRow("118 points at 10 nm") << 380 << 10 << 118 << int(F::None) << none;
+    QTest::newRow("61 points at 20 nm") << 380 << 20 << 61 << int(F::None) << none;
+    QTest::newRow("118 points at 20 nm") << 380 << 20 << 118 << int(F::None) << none;
+    QTest::newRow("infrared alone") << 800 << 10 << 21 << int(F::SpectrumRefused)
+                                    << int(CgatsFormatFault::OutsideWeighed);
+    QTest::newRow("600 nm apart") << 100 << 600 << 3 << int(F::SpectrumRefused) << int(CgatsFormatFault::Unweighable);
+    QTest::newRow("a single point") << 500 << 10 << 1 << int(F::SpectrumRefused)
+                                    << int(CgatsFormatFault::SingleWavelength);
+    QTest::newRow("beyond 10000 nm") << 9000 << 100 << 30 << int(F::BeyondSpectrum) << none;
+}
+
+void TestCharts::qtxWavelengthsAsTheReaderTakesThem()
+{
+    QFETCH(int, low);
+    QFETCH(int, interval);
+    QFETCH(int, points);
+    QFETCH(int, fault);
+    QFETCH(int, format);
+    // A reflectance that varies within the weighed range, and wild values beyond it.
+    const auto reflectance = [](int patch, int wl) {
+        if (wl > 780)
+            return (wl / 10) % 2 ? 0.0 : 150.0;
+        const double x = (wl - 380) / 400.0;
+        return patch == 0 ? 20.0 + 60.0 * x * x : 70.0 - 40.0 * std::sin(3.0 * x);
+    };
+    const auto convert = [&](int count, const QString& name, QtxRefusal* why) {
+        QByteArray text = "STD_REFLPOINTS=" + QByteArray::number(count) + "\nSTD_REFLINTERVAL=" +
+                          QByteArray::number(interval) + "\nSTD_REFLLOW=" + QByteArray::number(low) + "\n";
+        for (int patch = 0; patch < 2; ++patch) {
+            text += "STD_NAME=p" + QByteArray::number(patch + 1) + "\nSTD_R=";
+            for (int k = 0; k < count; ++k)
+                text += QByteArray::number(reflectance(patch, low + k * interval), 'f', 4) + " ";
+            text += "\n";
+        }
+        if (!writeFile(path(name + ".qtx"), text))
+            return -5;
+        QFile::remove(path(name + ".txt"));
+        OpenedFile file(local(name + ".qtx").constData());
+        return QTX2Target(file, local(name + ".txt").constData(), why);
+    };
+    QtxRefusal why;
+    const int status = convert(points, QStringLiteral("weighed"), &why);
+    QCOMPARE(int(why.fault), fault);
+    if (fault != int(QtxRefusal::Fault::None)) {
+        QCOMPARE(status, -32756);
+        QCOMPARE(why.record, 1);
+        QCOMPARE(QByteArray::fromStdString(why.name), QByteArray("p1"));
+        QCOMPARE(int(why.spectrum.format), format);
+        QVERIFY(!QFile::exists(path("weighed.txt")));
+        return;
+    }
+    QCOMPARE(status, 0);
+    QCOMPARE(convert((780 - low) / interval + 1, QStringLiteral("cut"), &why), 0);
+    CollectData whole, cut;
+    CollectData* raw = &whole;
+    CgatsRefusal refused;
+    QCOMPARE(CollectTheData(local("weighed.txt").constData(), &raw, &refused), short(0));
+    raw = &cut;
+    QCOMPARE(CollectTheData(local("cut.txt").constData(), &raw, &refused), short(0));
+    QCOMPARE(whole.count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const LABCol& a = whole.patches[i].lab;
+        const LABCol& b = cut.patches[i].lab;
+        QVERIFY2(std::abs(a.L - b.L) < 1e-4f && std::abs(a.a - b.a) < 1e-4f && std::abs(a.b - b.b) < 1e-4f,
+                 qPrintable(QStringLiteral("patch %1: Lab %2 %3 %4, cut at 780 nm %5 %6 %7")
+                                .arg(i + 1)
+                                .arg(a.L)
+                                .arg(a.a)
+                                .arg(a.b)
+                                .arg(b.L)
+                                .arg(b.a)
+                                .arg(b.b)));
+    }
 }
 
 // The program's own files of spectra, from each of its writers: patches of flat 1, 0.6 and 2 %

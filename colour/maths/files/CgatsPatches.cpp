@@ -8,8 +8,10 @@
 #include "colour/maths/spectral/SpectralRefinement.h"
 #include "colour/maths/spectral/SpectralWeighting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,14 +81,48 @@ bool uvYToXyz(double u, double v, double Y, XYZCol* out)
     return true;
 }
 
-// Whether the weighting tables take a spectrum as it is (20 nm is refined to 10 nm when the set
-// is finished).
+// Whether the weighting tables take a spectrum as it is: 5 and 10 nm of any length (the
+// weighting cuts what it cannot hold to the range it weighs), 20 nm where it can be refined to
+// 10 nm within the record, which is done when the set is finished.
 bool weighable(const SPECTRUM& s)
 {
     if (s.start % 5 != 0)
         return false;
     const long long samples = (static_cast<long long>(s.end) - s.start) / s.step + 1;
-    return s.step == 5 || ((s.step == 10 || s.step == 20) && samples <= kMaxSamplesToHalve);
+    return s.step == 5 || s.step == 10 || (s.step == 20 && samples <= kMaxSamplesToHalve);
+}
+
+// Other regular steps are brought onto the tables' grid.
+bool regridded(SPECTRUM& s)
+{
+    return (SpectralResample(&s, 5) || SpectralResample(&s, 10)) && weighable(s);
+}
+
+// Puts s where the weighting tables take it, in place; a spectrum that would not fit the record
+// there is first cut to the range it is weighed over. Otherwise s is unchanged and the fault says
+// why: none of its wavelengths is weighed, or even so cut it does not fit.
+bool ontoTablesGrid(SPECTRUM& s, CgatsFormatFault* fault)
+{
+    const ILLUM_COEFFS& ill = *Illuminants[kIlluminantD50];
+    const XYZ_COEFFS& obs = *Observers[kObserver2];
+    if (s.end < std::max(ill.start, obs.start) || s.start > std::min(ill.end, obs.end)) {
+        *fault = CgatsFormatFault::OutsideWeighed;
+        return false;
+    }
+    if (weighable(s))
+        return true;
+    SPECTRUM onGrid = s;
+    if (regridded(onGrid)) {
+        s = onGrid;
+        return true;
+    }
+    onGrid = s;
+    if (!SpectralCutToWeighed(&onGrid, ill, obs) || !(weighable(onGrid) || regridded(onGrid))) {
+        *fault = CgatsFormatFault::Unweighable;
+        return false;
+    }
+    s = onGrid;
+    return true;
 }
 
 bool hasLabColumns(const Layout& layout)
@@ -299,14 +335,13 @@ short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR&
     spectrum.start = start;
     spectrum.end = end;
     spectrum.step = step;
-    // Other regular steps are brought onto the tables' grid; a black result would pass for data.
-    if (!weighable(spectrum)) {
-        SPECTRUM onGrid = spectrum;
-        if (!(SpectralResample(&onGrid, 5) || SpectralResample(&onGrid, 10)) || !weighable(onGrid)) {
-            st.fault = CgatsFault::NoColour;
-            return kStatusFileError;
-        }
-        spectrum = onGrid;
+    // A spectrum the tables cannot take is refused by its grid, which every row shares; a black
+    // result would pass for data.
+    CgatsFormatFault fault = CgatsFormatFault::None;
+    if (!ontoTablesGrid(spectrum, &fault)) {
+        st.gridRefusal = spectrumGridRefusal(spectrum);
+        st.fault = CgatsFault::BadFormat;
+        return kStatusFileError;
     }
     p.spectrum = spectrum;
     *spectral = true;
@@ -358,3 +393,32 @@ void finishSet(CollectData* set, const Layout& layout, const ReadState& st, bool
 }
 
 } // namespace CgatsRead
+
+CgatsRefusal spectrumGridRefusal(const SPECTRUM& s)
+{
+    CgatsRefusal why;
+    const long long samples = s.step >= 1 && s.end >= s.start ? (static_cast<long long>(s.end) - s.start) / s.step + 1 : 0;
+    why.formatWavelengths = static_cast<int>(std::min<long long>(samples, std::numeric_limits<int>::max()));
+    why.firstWavelength = s.start;
+    why.lastWavelength = static_cast<int>(s.start + (samples - 1) * s.step);
+    why.wavelengthStep = s.step;
+    why.spectrumLimit = kSpectrumSamples;
+    why.wavelengthLimit = kMaxSpectrumWavelength;
+    why.weighedFrom = std::max(Illuminants[kIlluminantD50]->start, Observers[kObserver2]->start);
+    why.weighedTo = std::min(Illuminants[kIlluminantD50]->end, Observers[kObserver2]->end);
+    if (samples < 1 || s.start < 0)
+        why.format = CgatsFormatFault::None; // no grid of wavelength names
+    else if (samples < 2)
+        why.format = CgatsFormatFault::SingleWavelength;
+    else if (samples > kSpectrumSamples)
+        why.format = CgatsFormatFault::TooManyWavelengths;
+    else if (why.lastWavelength > kMaxSpectrumWavelength)
+        why.format = CgatsFormatFault::BeyondWavelengths;
+    else {
+        SPECTRUM copy = s;
+        if (CgatsRead::ontoTablesGrid(copy, &why.format))
+            return CgatsRefusal();
+    }
+    why.fault = CgatsFault::BadFormat;
+    return why;
+}

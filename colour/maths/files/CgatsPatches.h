@@ -26,11 +26,13 @@ struct ReadState
     CgatsFault fault = CgatsFault::None; // why a data line was refused
     std::string_view faultColumn;         // the column and value that are no number (NotANumber)
     std::string faultValue;
+    CgatsRefusal gridRefusal; // why a spectrum's grid was refused (BadFormat)
 };
 
 // Fills one patch from a data line; *spectral tells whether the line gave it a spectrum.
 // kStatusFileError for a value that is not a number in a numeric column, a chromaticity that
-// names no colour, or a spectrum that cannot be weighted (st.fault says which).
+// names no colour, or a spectrum that cannot be weighted (st.fault says which; st.gridRefusal
+// why the spectrum's grid was refused).
 short fillPatch(const Layout& layout, std::string_view line, int index, G_COLOR& p, ReadState& st, bool* spectral);
 
 // The patches' XYZ and Lab from their spectra, or from each other as the spaces the set will

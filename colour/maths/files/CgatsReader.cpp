@@ -65,6 +65,10 @@ short readSet(std::string& text, CollectData* set, bool requireData, CgatsRefusa
                 delete[] patches;
                 refusal->fault = st.fault;
                 // A value that is no number is named with its row, as a row of the wrong length is.
+                if (st.fault == CgatsFault::BadFormat) {
+                    *refusal = st.gridRefusal;
+                    refusal->formatColumns = static_cast<int>(layout.fields.size());
+                }
                 if (st.fault == CgatsFault::NotANumber) {
                     refusal->row = i + 1;
                     refusal->rowId = rowIdOf(layout, index);

@@ -47,6 +47,8 @@ enum class CgatsFormatFault
     TooManyWavelengths, // more wavelengths than a spectrum holds (kSpectrumSamples; 1 nm spectra)
     TooManyColumns,     // more columns than a set holds
     BeyondWavelengths,  // wavelengths beyond kMaxSpectrumWavelength (names in picometres)
+    OutsideWeighed,     // no wavelength within the range colour is weighed over (weighedFrom to weighedTo)
+    Unweighable,        // steps that cannot be brought onto 5 or 10 nm within a spectrum, even cut to that range
 };
 
 // A refusal and, for a data block of the wrong length, how long it was: a file cut short says
@@ -73,7 +75,20 @@ struct CgatsRefusal
     int columnLimit = 0;   // the columns a set holds (TooManyColumns)
     int spectrumLimit = 0; // the wavelengths a spectrum holds (TooManyWavelengths)
     int wavelengthLimit = 0; // the longest wavelength a spectrum reaches, in nm (BeyondWavelengths)
+    int wavelengthStep = 0;  // the step of the wavelengths (OutsideWeighed, Unweighable)
+    int weighedFrom = 0;     // the range colour is weighed over, in nm (OutsideWeighed, Unweighable)
+    int weighedTo = 0;
 };
+
+// Why the reader would refuse spectra on the grid of s (its start, end and step; its values do
+// not matter): fault None where it takes them, else BadFormat with the format's fault and the
+// grid's wavelengths, as a refused file says them. The reader weighs a spectrum over the range
+// that D50 and the 2° observer both cover; what lies beyond carries no weight. 5 and 10 nm
+// spectra are kept as they are, 20 nm ones refined to 10 nm (cut to that range first where they
+// would not fit the record refined), other steps re-gridded onto 5 or 10 nm (cut first where they
+// would not fit otherwise). What converts or writes spectra into a measurement file asks the same
+// before it writes.
+CgatsRefusal spectrumGridRefusal(const SPECTRUM& s);
 
 // How the reader took the spectral values of a file. Argyll's targets (CTI1, CTI2 or CTI3 as
 // their first word) hold them in percent whatever their SPECTRAL_NORM keyword says, as Argyll's
@@ -104,7 +119,8 @@ bool isOwnReferenceFile(std::string_view text);
 // Reads a CGATS measurement file (".CIEX" files are undone first) into *set, which must be a
 // constructed set without patches; its patch array is allocated here. Spectral columns give
 // each patch its spectrum (in percent, the file's values taken as SpectralScale says; 20 nm
-// data refined to 10 nm) with XYZ and Lab under D50 and the 2° observer. A file is read whole or refused: its data block ends with END_DATA, and
+// data refined to 10 nm; see spectrumGridRefusal()) with XYZ and Lab under D50 and the 2°
+// observer, weighed over the range both cover. A file is read whole or refused: its data block ends with END_DATA, and
 // where the header before it gives NUMBER_OF_SETS (a count; another value is passed over), the
 // block holds that many rows. XYZ on the 0-100 scale are read against D50; absolute XYZ against
 // their brightest patch. NORMALIZED_TO_Y_100 says which; where the file says nothing, its XYZ

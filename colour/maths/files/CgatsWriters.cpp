@@ -7,6 +7,7 @@
 #include "colour/maths/files/AtomicTextFile.h"
 #include "colour/maths/files/CgatsColumns.h"
 #include "colour/maths/files/CgatsNumbers.h"
+#include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsText.h"
 #include "colour/maths/records/MeasurementStatus.h"
 #include "colour/maths/spectral/SpectralRefinement.h"
@@ -35,8 +36,6 @@ constexpr int kSaveControl = 0x1000;
 constexpr int kSaveDE2000 = 0x2000;
 constexpr int kSaveExtraColumns = 0x4000;
 constexpr int kSkipIgnored = 0x8000;
-
-constexpr int kMaxWrittenSamples = 119;
 
 // Writes the whole text atomically: 0, or -1 when it cannot be written.
 short writeFile(const char* path, const std::string& text)
@@ -114,14 +113,20 @@ void cell(std::string& line, double v, int width, int precision)
     line += '\t';
 }
 
-// The number of spectral samples the writers put down for the first patch, or -1 when its
-// sampling cannot be written (a step below 1, more samples than the format carries).
+// The number of spectral samples the writers put down for the first patch, or -1 when the
+// reader would refuse spectra on its grid (a step below 1, more samples than a spectrum holds,
+// wavelengths it does not weigh): the writers and the reader keep one rule.
 int writableSamples(const SPECTRUM& s)
 {
-    if (s.step < 1 || s.end < s.start)
+    if (spectrumGridRefusal(s).fault != CgatsFault::None)
         return -1;
-    const long long n = (static_cast<long long>(s.end) - s.start) / s.step + 1;
-    return n > kMaxWrittenSamples ? -1 : static_cast<int>(n);
+    return spectrumSampleCount(s);
+}
+
+// Whether the reader takes a data format of this many columns.
+bool readableColumns(long long columns)
+{
+    return columns <= kMaxMeasurementColumns;
 }
 
 // The values a patch gives under the file's wavelength columns, which name the first patch's
@@ -215,9 +220,11 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
         out += '\n';
     }
     out += "\nBEGIN_DATA_FORMAT\n";
+    long long named = 0; // every column the format names counts against what the reader takes
     auto name = [&](std::string_view n) {
         out += n;
         out += '\t';
+        ++named;
     };
     if (flags & kSaveId)
         name(CgatsColumns::kSampleId);
@@ -244,6 +251,8 @@ short CollectData::mSave(const char* path, int flags, int columns, const char* t
     for (const FlagGroup& g : kColorimetryGroups)
         if (flags & g.flag)
             names(g.group);
+    if (!readableColumns(named))
+        return kStatusTooManyColumns;
     out += "\nEND_DATA_FORMAT\n\nBEGIN_DATA\n";
 
     SPECTRUM regridded;
@@ -325,11 +334,14 @@ short CollectData::mSave(const char* path, bool)
     appendNames(format, Group::Xyz, '\t');
     appendNames(format, Group::Lab, '\t');
     format.back() = '\n';
+    const long long columns = static_cast<long long>(std::count(format.begin(), format.end(), '\t')) + 1;
+    if (!readableColumns(columns))
+        return kStatusTooManyColumns;
     if (spectra) {
         out += "\nBEGIN_DATA_FORMAT\n";
     } else {
         out += "NUMBER_OF_FIELDS\t";
-        appendInt(out, static_cast<long long>(std::count(format.begin(), format.end(), '\t')) + 1);
+        appendInt(out, columns);
         out += "\nBEGIN_DATA_FORMAT\n";
     }
     out += format;

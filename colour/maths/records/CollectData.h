@@ -160,10 +160,15 @@ public:
 
     // Measurement-file writers (colour/maths/files/CgatsWriters.cpp). Each replaces the file
     // atomically and returns 0, -1 when it cannot be written, -32761 for a set without patches.
+    // Every writer writes only what the measurement reader reads back: -32756 for spectra on a
+    // grid the reader refuses (spectrumGridRefusal(), for the first patch's grid, which every
+    // patch is written on), -32757 for more columns than the reader takes (kMaxMeasurementColumns,
+    // every column named counted), before anything is written.
     // General writer: the columns chosen by flags; columns >= 1 is written as a comment block;
-    // text (may be null) as a free line. -32756 for spectra the format cannot carry.
+    // text (may be null) as a free line.
     short mSave(const char* path, int flags, int columns, const char* text);
-    // Fixed CMYK layout (with spectra when the first patch has one); fills empty controls with N.
+    // Fixed CMYK layout (with spectra when the first patch has one: 13 columns beside them);
+    // fills empty controls with N.
     short mSave(const char* path, bool withSpectra);
     // Fixed RGB, or XYZ and Lab, layout; -32765 for a set that holds neither.
     short mSave(const char* path);

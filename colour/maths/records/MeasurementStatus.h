@@ -7,6 +7,7 @@ constexpr short kStatusCurveLength = -99; // tone-curve table length below 1
 constexpr short kStatusOutOfMemory = -108;
 constexpr short kStatusRampNotSolid = -32755;   // last patch of a ramp set is not the solid
 constexpr short kStatusUnusableData = -32756;   // data the operation cannot use
+constexpr short kStatusTooManyColumns = -32757; // more columns than a measurement file may name
 constexpr short kStatusBadFirstPatch = -32758;  // first CMYK patch is neither paper nor solid
 constexpr short kStatusTooManyKLevels = -32760; // more K levels than the table holds
 constexpr short kStatusNoPatches = -32761;      // no patches, or no measured values needed

@@ -331,6 +331,15 @@ void Spectral2XYZ(const SPECTRUM* s, XYZCol* out, const ILLUM_COEFFS* const* ill
     walk(sp, &il, ob, o.step, out);
 }
 
+bool SpectralCutToWeighed(SPECTRUM* s, const ILLUM_COEFFS& ill, const XYZ_COEFFS& obs)
+{
+    const int lowest = std::max(ill.start, obs.start), highest = std::min(ill.end, obs.end);
+    if (rangeSamples(s->start, s->end, s->step) <= 0 || s->end < lowest || s->start > highest)
+        return false;
+    cutToRange(*s, lowest, highest);
+    return true;
+}
+
 void Spectral2XYZ(const SPECTRUM* s, XYZCol* out)
 {
     Spectral2XYZ(s, out, Illuminants, kIlluminantD50, Observers, kObserver2);

@@ -46,6 +46,13 @@ void Spectral2XYZLAB(const SPECTRUM* s, XYZCol* xyz, LABCol* lab, const SPECTRUM
 void Spectral2XYZHunterLAB(const SPECTRUM* s, XYZCol* xyz, LABCol* lab, const SPECTRUM* ill,
                            const XYZ_COEFFS* const* obs, short j);
 
+// Cuts s, in place, to the wavelengths where both the illuminant table and the observer have
+// values, the range a spectrum is weighed over: what lies beyond carries no weight. The sample at
+// or before the first of them and the one at or after the last are kept, so that the weighting
+// walks the same grid and interpolates as it did. False, and s unchanged, where none of its
+// wavelengths lies within that range.
+bool SpectralCutToWeighed(SPECTRUM* s, const ILLUM_COEFFS& ill, const XYZ_COEFFS& obs);
+
 // The CIELAB inverse (X, Y, Z limited to 0..200) against the white that Spectral2XYZLAB uses
 // for the same illuminant and observer, so that it undoes that function. A bad observer index
 // leaves out as it was.

@@ -759,6 +759,18 @@ void TestLoadImageWorker::chartDescriptionSaysWhy_data()
     QTest::newRow("a fractional interval")
         << QByteArray("[Header]\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=10.5\nSTD_REFLLOW=400\nSTD_NAME=X\nSTD_R=1,2,3\n")
         << qint64(0) << qint64(-1) << "its STD_REFLINTERVAL on line 3 is \"10.5\", which is no whole number from 1 up";
+    QTest::newRow("an interval of 0")
+        << QByteArray("[Header]\nSTD_REFLPOINTS=3\nSTD_REFLINTERVAL=0.0\nSTD_REFLLOW=400\nSTD_NAME=X\nSTD_R=1,2,3\n")
+        << qint64(0) << qint64(-1) << "its STD_REFLINTERVAL on line 3 is \"0.0\", a whole number outside 1 to 2147483647";
+    // A record on wavelengths the measurement reader would refuse says why, as the reader would.
+    QTest::newRow("a record of infrared alone")
+        << QByteArray("STD_REFLPOINTS=3\nSTD_REFLINTERVAL=100\nSTD_REFLLOW=800\nSTD_NAME=X\nSTD_R=1,2,3\n") << qint64(0)
+        << qint64(-1)
+        << "record 1 (X): its 3 wavelengths from 800 to 1000 nm lie outside 360 to 780 nm, the wavelengths colour is "
+           "weighed over";
+    QTest::newRow("a record of a single point")
+        << QByteArray("STD_REFLPOINTS=1\nSTD_REFLINTERVAL=10\nSTD_REFLLOW=500\nSTD_NAME=X\nSTD_R=1\n") << qint64(0)
+        << qint64(-1) << "record 1 (X) has a single point (its REFLPOINTS), which is no spectrum";
     // The converted file holds a name column beside one per point, within the reader's 119.
     QByteArray wide = "STD_REFLPOINTS=119\nSTD_REFLINTERVAL=1\nSTD_REFLLOW=380\nSTD_NAME=white\nSTD_R=";
     for (int i = 0; i < 119; ++i)

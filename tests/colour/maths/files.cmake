@@ -3,3 +3,4 @@ tarvik_add_test(test_blockreaders SOURCES tst_blockreaders.cpp LIBS tarvik_maths
 tarvik_add_test(test_cgatscolumns SOURCES tst_cgatscolumns.cpp LIBS tarvik_maths COMMA_LOCALE)
 tarvik_add_test(test_openedfile SOURCES tst_openedfile.cpp LIBS tarvik_maths)
 tarvik_add_test(test_filestamp SOURCES tst_filestamp.cpp LIBS tarvik_maths)
+tarvik_add_test(test_spectragrid SOURCES tst_spectragrid.cpp LIBS tarvik_maths COMMA_LOCALE)

@@ -2,6 +2,7 @@
 
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/records/CollectData.h"
+#include "colour/maths/records/MeasurementStatus.h"
 #include "colour/spots/SpSpotProcess.h"
 #include "colour/spots/SpotExport.h"
 #include "colour/spots/SpotList.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,8 @@ private slots:
     void exportOfOneSpotByName();
     void exportOfAllSpots();
     void failures();
+    void measuredAtTheirWidest_data();
+    void measuredAtTheirWidest();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -263,6 +267,65 @@ void TestSpotExport::failures()
     QCOMPARE(SaveMixParams(&empty, QFile::encodeName(file("keep.CIE")).constData()), short(-32761));
     QVERIFY(keep.open(QIODevice::ReadOnly));
     QCOMPARE(keep.readAll(), before);
+}
+
+// A list read from a file of 5, 10 or 20 nm spectra at their widest is exported as measured and
+// read back by the reader, spectra and all, or refused before anything is written: a 20 nm list
+// of 60 bands is held refined to 10 nm, 119 of them, which beside the name and tint label are
+// more columns than a measurement file may name. A 20 nm list of more bands is held cut to the
+// wavelengths colour is weighed over.
+void TestSpotExport::measuredAtTheirWidest_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("held"); // bands of the list as held and written
+    QTest::newRow("5 nm, 117 bands") << 5 << 117 << 0 << 117;
+    QTest::newRow("10 nm, 117 bands") << 10 << 117 << 0 << 117;
+    QTest::newRow("20 nm, 59 bands") << 20 << 59 << 0 << 117;
+    QTest::newRow("20 nm, 60 bands") << 20 << 60 << int(kStatusTooManyColumns) << 119;
+    QTest::newRow("20 nm, 61 bands") << 20 << 61 << 0 << 41;
+    QTest::newRow("20 nm, 117 bands") << 20 << 117 << 0 << 41;
+}
+
+void TestSpotExport::measuredAtTheirWidest()
+{
+    QFETCH(int, step);
+    QFETCH(int, bands);
+    QFETCH(int, status);
+    QFETCH(int, held);
+    std::vector<G_COLOR> p;
+    addRamp(p, "INK", "PAPER_", steps(3), paperAt, solidAt);
+    addRamp(p, "INK", "GREY_", steps(3), flat(45), flat(8));
+    addRamp(p, "INK", "BLACK_", steps(3), flat(3), flat(4));
+    for (G_COLOR& patch : p) {
+        patch.spectrum.start = 380;
+        patch.spectrum.step = step;
+        patch.spectrum.end = 380 + (bands - 1) * step;
+        for (int k = kWaves; k < bands; ++k)
+            patch.spectrum.values[k] = patch.spectrum.values[kWaves - 1];
+    }
+    auto list = listFrom(file("wide.CIE"), p);
+    QVERIFY2(list, "the list was not read");
+    QCOMPARE(list->mGetSpotCount(), 1);
+    const QString out = file("wide-out.CIE");
+    QCOMPARE(int(list->mExportMeasured("INK", QFile::encodeName(out).constData())), status);
+    if (status != 0) {
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(int(list->mExportAllMeasured(QFile::encodeName(out).constData())), status);
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    Read r = readBack(out);
+    QCOMPARE(r.status, short(0));
+    QCOMPARE(r.set->count, int(p.size()));
+    const SPECTRUM& s = r.set->patches[0].spectrum;
+    QCOMPARE((s.end - s.start) / s.step + 1, held);
+    QCOMPARE(s.start, 380);
+    // Its second band as measured, or, refined from 20 nm, midway between the first two.
+    const double* measured = p[0].spectrum.values;
+    const double second = step == 20 ? (measured[0] + measured[1]) / 2.0 : measured[1];
+    QVERIFY(std::abs(s.values[1] - second) < 1e-4);
 }
 
 QTEST_GUILESS_MAIN(TestSpotExport)
