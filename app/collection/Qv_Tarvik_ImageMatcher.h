@@ -123,9 +123,9 @@ public:
 
     // View (zoom, visible region, readout, result display).
     QPointF pixmapPosFromRelPos(const QPointF& relPos) const;
-    // The pixel of a picture of the given size that a kept measuring point stands on: the
-    // readout, the list and the marker of a point all take their pixel from here. (0, 0) for
-    // no picture.
+    // The pixel of a picture of the given size that a kept measuring point stands on, the one
+    // that covers the point's place: the readout, the list and the marker of a point all take
+    // their pixel from here. (0, 0) for no picture.
     static QPoint pixelOfPoint(const QPointF& relPos, const QSize& size);
     QPoint imagePosFromViewerPos(const QPoint& viewerPos) const;
     QVector<double> rawPixelAtImagePos(const QPoint& imagePos) const;

@@ -369,15 +369,23 @@ QPoint Qv_Tarvik_ImageMatcher::imagePosFromViewerPos(const QPoint& viewerPos) co
 
 QPoint Qv_Tarvik_ImageMatcher::pixelOfPoint(const QPointF& relPos, const QSize& size)
 {
-    // A point is kept relative to the picture's size, so that it keeps its place when the
-    // picture comes back at another scale (a raw decoded at another size, the file replaced).
-    // The rounding to the nearest pixel leads past the last column or row (x 299 of 300, shown
-    // 150 wide, is 149.5), and a stored point may lie anywhere: either is held to the picture.
+    // A point is kept as the place of its pixel's top left corner relative to the picture's size
+    // (x / width), so that it keeps its place when the picture comes back at another scale (a
+    // raw decoded at another size, the file replaced). On a picture of any size it stands on the
+    // pixel that covers that place: pixel 1 of 300 is at 1/300, which pixel 0 of the half
+    // picture covers (the full picture's 0 to 2), not pixel 1, whose centre is as near.
+    // The product can come out a hair below a whole number that it is (110 / 300 × 150 is
+    // 54.99999999999999): its error is a few units in its last place, and one part in 10^12
+    // covers that while staying far below the distance of any other place from a whole pixel
+    // (one pixel of the picture the point was set on). A stored point may lie anywhere: it is
+    // held to the picture.
     if (size.isEmpty())
         return QPoint(0, 0);
     const auto place = [](double rel, int extent) {
         const double at = rel * extent;
-        return std::isfinite(at) ? qRound(std::clamp(at, 0.0, double(extent - 1))) : 0;
+        if (!std::isfinite(at))
+            return 0;
+        return int(std::clamp(std::floor(at + std::fabs(at) * 1e-12), 0.0, double(extent - 1)));
     };
     return QPoint(place(relPos.x(), size.width()), place(relPos.y(), size.height()));
 }

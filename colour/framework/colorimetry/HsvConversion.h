@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-// RGB and HSV (hue in sextants, 0 to 6 is one turn; saturation and value 0..1), inline so that
+// RGB and HSV (hue in sextants, 0 <= hue < 6 is one turn; saturation and value 0..1), inline so that
 // per-pixel loops can have them without a call. rgbColor::setToHsv and setFromHsv are these.
 namespace hsv {
 
@@ -24,8 +24,10 @@ inline void fromRgb(double r, double g, double b, double* hue, double* saturatio
     if (d > 0.0) {
         if (r == mx) {
             h = (g - b) / d;
+            // A hue a hair below 0 (blue a hair above green) comes to 6 once the turn is
+            // added, which is 0 again.
             if (h < 0.0)
-                h += 6.0;
+                h = h + 6.0 < 6.0 ? h + 6.0 : 0.0;
         } else if (g == mx) {
             h = (b - r) / d + 2.0;
         } else {

@@ -1,5 +1,7 @@
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 
+#include "colour/maths/conversions/ColourDifferences.h"
+
 #include <cmath>
 
 // The operands are single precision. CIE76 and the CIE94 variant also compute in float (only
@@ -34,18 +36,6 @@ float chroma(float a, float b)
 {
     return std::sqrt(a * a + b * b);
 }
-
-// x to the 7th by four multiplications rather than pow(), which costs a logarithm and an
-// exponential: CIEDE2000 takes it twice per pair, and the gamut-warning map millions of pairs.
-double seventh(double x)
-{
-    const double x2 = x * x;
-    return x2 * x2 * x2 * x;
-}
-
-constexpr double kRad = 0.017453292519943295;
-constexpr double kDeg = 57.29577951308232;
-constexpr double kHueMargin = 1e-9;
 
 } // namespace
 
@@ -101,62 +91,14 @@ double C::DeltaE96(LABCol c1, LABCol c2, LCHCol* terms)
 
 double C::DeltaE2000(LABCol c1, LABCol c2, LCHCol* terms, bool unitSL)
 {
-    const double L1 = c1.L, a1 = c1.a, b1 = c1.b;
-    const double L2 = c2.L, a2 = c2.a, b2 = c2.b;
-
-    const double C1 = chroma(c1.a, c1.b);
-    const double C2 = chroma(c2.a, c2.b);
-    const double Cbar = (C1 + C2) / 2.0;
-    const double g = Cbar > 0.0 ? std::sqrt(1.0 / (seventh(25.0 / Cbar) + 1.0)) : 0.0;
-    const double ap1 = a1 * (1.0 + 0.5 * (1.0 - g));
-    const double ap2 = a2 * (1.0 + 0.5 * (1.0 - g));
-
-    const double Cp1 = std::sqrt(ap1 * ap1 + b1 * b1);
-    const double Cp2 = std::sqrt(ap2 * ap2 + b2 * b2);
-    const double Cpbar = (Cp1 + Cp2) / 2.0;
-
-    double hp1 = std::atan2(b1, ap1) * kDeg;
-    if (hp1 < 0.0)
-        hp1 += 360.0;
-    double hp2 = std::atan2(b2, ap2) * kDeg;
-    if (hp2 < 0.0)
-        hp2 += 360.0;
-
-    // Two opposite hues are exactly 180 degrees apart, but the two atan2 results may round
-    // to a hair more; without the margin such a pair would take the wrapped branch.
-    const double Hbar = std::fabs(hp1 - hp2) > 180.0 + kHueMargin ? (hp1 + hp2 + 360.0) / 2.0 : (hp1 + hp2) / 2.0;
-    const double T = 1.0 - 0.17 * std::cos((Hbar - 30.0) * kRad) + 0.24 * std::cos(2.0 * Hbar * kRad)
-                   + 0.32 * std::cos((3.0 * Hbar + 6.0) * kRad) - 0.20 * std::cos((4.0 * Hbar - 63.0) * kRad);
-
-    double dhp = hp2 - hp1;
-    if (std::fabs(dhp) > 180.0 + kHueMargin)
-        dhp += hp1 >= hp2 ? 360.0 : -360.0;
-
-    const double dLp = L2 - L1;
-    const double dCp = Cp2 - Cp1;
-    const double dHp = 2.0 * std::sqrt(Cp1 * Cp2) * std::sin(dhp / 2.0 * kRad);
-
-    double SL = 1.0;
-    if (!unitSL) {
-        const double Lbar = double(c1.L + c2.L) / 2.0;
-        const double d = (Lbar - 50.0) * (Lbar - 50.0);
-        SL = 1.0 + 0.015 * d / std::sqrt(20.0 + d);
-    }
-    const double SC = 1.0 + 0.045 * Cpbar;
-    const double SH = 1.0 + 0.015 * Cpbar * T;
-
-    const double RC = Cpbar > 0.0 ? 2.0 * std::sqrt(1.0 / (seventh(25.0 / Cpbar) + 1.0)) : 0.0;
-    const double dTheta = 30.0 * std::exp(-((Hbar - 275.0) / 25.0) * ((Hbar - 275.0) / 25.0));
-    const double RT = -std::sin(2.0 * dTheta * kRad) * RC;
-
-    const double tL = dLp / SL;
-    const double tC = dCp / SC;
-    const double tH = dHp / SH;
-    const double e = std::sqrt(tL * tL + tC * tC + tH * tH + RT * tC * tH);
+    // The measurement library's CIEDE2000, so that the two cannot differ; it computes in double
+    // from the single-precision operands, and here its result stays double.
+    ::LCHCol parts{0.0f, 0.0f, 0.0f};
+    const double e = DeltaE2000Double(::LABCol{c1.L, c1.a, c1.b}, ::LABCol{c2.L, c2.a, c2.b}, &parts, unitSL);
     if (terms) {
-        terms->L = float(-tL);
-        terms->C = float(-tC);
-        terms->H = float(-tH);
+        terms->L = parts.L;
+        terms->C = parts.C;
+        terms->H = parts.h;
     }
     return e;
 }

@@ -49,6 +49,36 @@ LABCol fromArray(const float* v)
     return LABCol{v[0], v[1], v[2]};
 }
 
+// x to the 7th by four multiplications rather than pow(), which costs a logarithm and an
+// exponential: CIEDE2000 takes it twice per pair, and the gamut-warning map millions of pairs.
+double seventh(double x)
+{
+    const double x2 = x * x;
+    return x2 * x2 * x2 * x;
+}
+
+// Whether the hue angle of the second colour lies more than half a turn from the first's, given
+// their difference dh = h2 - h1 (-360..360). The angles are rounded: two opposite hues, exactly
+// 180 degrees apart, may come out a hair more (pair 10 of Sharma, Wu and Dalal, 2005, whose
+// published value takes them as 180) or a hair less. Near 180 the operands decide: the sign of
+// a1 b2 - a2 b1 says which way the shorter turn from the first hue to the second goes, and 0
+// that the hues are opposite. (The a' of CIEDE2000 is a times one positive factor for both
+// colours, which keeps that sign, and the products of single-precision numbers are exact in
+// double, so the sign is exact too.)
+bool moreThanHalfATurn(double dh, LABCol c1, LABCol c2)
+{
+    // Only picks out the differences that the rounding of the angles (some 1e-13 degrees) may
+    // have put on the wrong side of 180; within it the sign decides exactly, and beyond it the
+    // rounded difference is on the right side. So the rule is exact for every pair.
+    constexpr double kNearHalf = 1e-6;
+    if (!(std::fabs(std::fabs(dh) - 180.0) <= kNearHalf))
+        return std::fabs(dh) > 180.0;
+    const double turn = static_cast<double>(c1.a) * c2.b - static_cast<double>(c2.a) * c1.b;
+    // Near +180 the difference exceeds half a turn when the shorter way round is clockwise;
+    // near -180, when it is counter-clockwise.
+    return dh > 0 ? turn < 0 : turn > 0;
+}
+
 template <typename Difference> DeltaEStats pairStatistics(const G_COLOR* patches, short n, Difference difference)
 {
     DeltaEStats stats{};
@@ -116,45 +146,57 @@ float DeltaE96(LABCol c1, LABCol c2, LCHCol* parts)
     return static_cast<float>(std::sqrt(dL * dL + (dC / SC) * (dC / SC) + (dH / SH) * (dH / SH)));
 }
 
-float DeltaE2000(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL)
+double DeltaE2000Double(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL)
 {
     constexpr double kDegrees = 57.29577951308232;
     constexpr double kRadians = 0.017453292519943295;
-    const double C1 = chroma(c1.a, c1.b);
-    const double C2 = chroma(c2.a, c2.b);
-    const double Cm = (C1 + C2) / 2.0;
-    const double q = Cm > 0 ? std::sqrt(1.0 / (std::pow(25.0 / Cm, 7.0) + 1.0)) : 0.0;
-    const double a1 = c1.a * (1.0 + (1.0 - q) / 2.0);
-    const double a2 = c2.a * (1.0 + (1.0 - q) / 2.0);
-    const double Cp1 = std::sqrt(static_cast<double>(c1.b) * c1.b + a1 * a1);
-    const double Cp2 = std::sqrt(static_cast<double>(c2.b) * c2.b + a2 * a2);
-    double h1 = std::atan2(static_cast<double>(c1.b), a1) * kDegrees;
-    double h2 = std::atan2(static_cast<double>(c2.b), a2) * kDegrees;
+    const double L1 = c1.L, a1 = c1.a, b1 = c1.b;
+    const double L2 = c2.L, a2 = c2.a, b2 = c2.b;
+
+    const double Cm = (std::sqrt(a1 * a1 + b1 * b1) + std::sqrt(a2 * a2 + b2 * b2)) / 2.0;
+    const double g = Cm > 0 ? std::sqrt(1.0 / (seventh(25.0 / Cm) + 1.0)) : 0.0;
+    const double ap1 = a1 * (1.0 + 0.5 * (1.0 - g));
+    const double ap2 = a2 * (1.0 + 0.5 * (1.0 - g));
+    const double Cp1 = std::sqrt(ap1 * ap1 + b1 * b1);
+    const double Cp2 = std::sqrt(ap2 * ap2 + b2 * b2);
+    double h1 = std::atan2(b1, ap1) * kDegrees;
+    double h2 = std::atan2(b2, ap2) * kDegrees;
     if (h1 < 0)
         h1 += 360.0;
     if (h2 < 0)
         h2 += 360.0;
 
-    // The published formula takes the plain sum as the mean hue when a chroma is 0; that mean
-    // only weighs the hue difference, which is 0 then, so the result is the same.
-    const double Hm = std::fabs(h1 - h2) > 180.0 ? (h1 + h2 + 360.0) / 2.0 : (h1 + h2) / 2.0;
+    // The hue difference and the mean hue, as published: a colour without chroma has no hue
+    // difference (and the sum stands as the mean, which weighs nothing then); hues more than
+    // 180 degrees apart are taken the shorter way round.
+    double dh = 0.0;
+    double Hm = h1 + h2;
+    if (Cp1 * Cp2 != 0.0) {
+        dh = h2 - h1;
+        Hm = (h1 + h2) / 2.0;
+        if (moreThanHalfATurn(dh, c1, c2)) {
+            dh += dh > 0 ? -360.0 : 360.0;
+            Hm += h1 + h2 < 360.0 ? 180.0 : -180.0;
+        }
+    }
     const double T = 1.0 - 0.17 * std::cos((Hm - 30.0) * kRadians) + 0.24 * std::cos(2.0 * Hm * kRadians) +
-                     0.32 * std::cos((3.0 * Hm + 6.0) * kRadians) - 0.2 * std::cos((4.0 * Hm - 63.0) * kRadians);
-
-    double dh = h2 - h1;
-    if (std::fabs(dh) > 180.0)
-        dh += h1 >= h2 ? 360.0 : -360.0;
+                     0.32 * std::cos((3.0 * Hm + 6.0) * kRadians) -
+                     0.2 * std::cos((4.0 * Hm - 63.0) * kRadians);
     const double dHp = 2.0 * std::sqrt(Cp1 * Cp2) * std::sin(dh / 2.0 * kRadians);
-    const double dLp = c2.L - c1.L;
+    const double dLp = L2 - L1;
     const double dCp = Cp2 - Cp1;
 
-    const double Lm = (static_cast<double>(c1.L) + c2.L) / 2.0;
-    const double SL = unitSL ? 1.0 : 1.0 + 0.015 * (Lm - 50.0) * (Lm - 50.0) / std::sqrt(20.0 + (Lm - 50.0) * (Lm - 50.0));
+    double SL = 1.0;
+    if (!unitSL) {
+        const double d = ((L1 + L2) / 2.0 - 50.0) * ((L1 + L2) / 2.0 - 50.0);
+        SL = 1.0 + 0.015 * d / std::sqrt(20.0 + d);
+    }
     const double Cmp = (Cp1 + Cp2) / 2.0;
     const double SC = 1.0 + 0.045 * Cmp;
     const double SH = 1.0 + 0.015 * Cmp * T;
-    const double RC = Cmp > 0 ? 2.0 * std::sqrt(1.0 / (std::pow(25.0 / Cmp, 7.0) + 1.0)) : 0.0;
-    const double RT = std::sin(-30.0 * std::exp(-((Hm - 275.0) / 25.0) * ((Hm - 275.0) / 25.0)) * 0.03490658503988659) * RC;
+    const double RC = Cmp > 0 ? 2.0 * std::sqrt(1.0 / (seventh(25.0 / Cmp) + 1.0)) : 0.0;
+    const double dTheta = 30.0 * std::exp(-((Hm - 275.0) / 25.0) * ((Hm - 275.0) / 25.0));
+    const double RT = -std::sin(2.0 * dTheta * kRadians) * RC;
 
     const double tL = dLp / SL;
     const double tC = dCp / SC;
@@ -164,7 +206,12 @@ float DeltaE2000(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL)
         parts->C = -static_cast<float>(tC);
         parts->h = -static_cast<float>(tH);
     }
-    return static_cast<float>(std::sqrt(tL * tL + tC * tC + tH * tH + RT * tC * tH));
+    return std::sqrt(tL * tL + tC * tC + tH * tH + RT * tC * tH);
+}
+
+float DeltaE2000(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL)
+{
+    return static_cast<float>(DeltaE2000Double(c1, c2, parts, unitSL));
 }
 
 float DeltaE2000L(LABCol c1, LABCol c2, LCHCol* parts)

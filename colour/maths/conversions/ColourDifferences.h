@@ -5,7 +5,8 @@
 #include "colour/maths/records/Spectrum.h"
 
 // Colour differences of L*a*b*, XYZ and spectra, with the lightness, chroma and hue parts where
-// the caller asks for them (in an LCHCol: L, C, h). All in single precision; no state.
+// the caller asks for them (in an LCHCol: L, C, h). All in single precision (CIEDE2000 computes
+// in double and rounds its result); no state.
 //
 // Signs of the parts: CIE76 and CIE94 give the first colour minus the second; CIEDE2000 works
 // with the second minus the first, as the published formula, and returns its weighted parts
@@ -32,6 +33,10 @@ float DeltaE96(LABCol c1, LABCol c2, LCHCol* parts = nullptr);
 // CIEDE2000 with kL = kC = kH = 1; unitSL sets the lightness weight SL to 1.
 // parts: the weighted lightness, chroma and hue differences (first minus second).
 float DeltaE2000(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL);
+// The same CIEDE2000 before it is rounded to single precision: it computes in double from the
+// single-precision operands. The one implementation of the formula in the program: DeltaE2000
+// here and the colour framework's Qv_ColorimetryIF::DeltaE2000 both give its value.
+double DeltaE2000Double(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL);
 float DeltaE2000L(LABCol c1, LABCol c2, LCHCol* parts = nullptr);
 // CMC l:c with ref as the reference. Outputs (each may be null): dL, dC, dH weighted, and the
 // unweighted metric hue difference.

@@ -33,6 +33,18 @@ float hlsChannel(float hue, float m1, float m2)
     return m1 / 100.0f;
 }
 
+// A hue in degrees brought into 0 <= h < 360. Adding 360 to a hue a hair below 0 rounds to 360
+// in single precision; that is the hue 0.
+float hueInTurn(float h)
+{
+    if (!std::isfinite(h))
+        return h;
+    h = std::fmod(h, 360.0f);
+    if (h < 0.0f)
+        h += 360.0f;
+    return h < 360.0f ? h : 0.0f;
+}
+
 } // namespace
 
 void RGBtoHSV(RGBCol* rgb, HSVCol* hsv)
@@ -59,9 +71,9 @@ void RGBtoHSV(RGBCol* rgb, HSVCol* hsv)
         h = 60.0f * ((rgb->B - rgb->R) / delta + 2.0f);
     else
         h = 60.0f * ((rgb->R - rgb->G) / delta + 4.0f);
-    if (h < 0)
-        h += 360.0f;
-    hsv->H = h;
+    // A hue a hair below 0 (a red whose blue is a hair above its green) comes to 360 in single
+    // precision once the turn is added: that is 0, the nearest hue it has.
+    hsv->H = hueInTurn(h);
 }
 
 void HSVtoRGB(HSVCol* hsv, RGBCol* rgb)
@@ -71,11 +83,13 @@ void HSVtoRGB(HSVCol* hsv, RGBCol* rgb)
         rgb->R = rgb->G = rgb->B = V;
         return;
     }
-    const float sector = hsv->H / 60.0f;
+    // A hue is taken round the circle: 360 is 0 (red), not a seventh sector.
+    const float sector = hueInTurn(hsv->H) / 60.0f;
     const float i = std::floor(sector);
     const float f = sector - i;
     const float p = V * (1 - S), q = V * (1 - S * f), t = V * (1 - S * (1 - f));
-    switch (static_cast<int>(i)) {
+    // A hue that is not a number has no sector; its channels come out not a number.
+    switch (i >= 0.0f && i < 6.0f ? static_cast<int>(i) : 5) {
     case 0: *rgb = RGBCol{V, t, p}; break;
     case 1: *rgb = RGBCol{q, V, p}; break;
     case 2: *rgb = RGBCol{p, V, t}; break;
@@ -130,9 +144,7 @@ void RGB2HLS(RGBCol* rgb, float* H, float* L, float* S)
         h = (120.0f * (rgb->B - rgb->R) + 1.0f) / (2.0f * delta) + 120.0f;
     else
         h = (120.0f * (rgb->R - rgb->G) + 1.0f) / (2.0f * delta) + 240.0f;
-    if (h < 0)
-        h += 360.0f;
-    *H = h;
+    *H = hueInTurn(h);
 }
 
 void HLS2RGB(float H, float L, float S, RGBCol* rgb)

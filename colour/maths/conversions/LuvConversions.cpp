@@ -38,7 +38,8 @@ void XYZ2LuvCh(float X, float Y, float Z, float* L, float* u, float* v, float* C
             hue = -hue;
         if (hue < 0.0f)
             hue += 360.0f;
-        else if (hue >= 360.0f)
+        // A hue a hair below 0 comes to 360 in single precision once the turn is added.
+        if (hue >= 360.0f)
             hue -= 360.0f;
     }
     *L = lightness;

@@ -51,6 +51,17 @@ Point bezier(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
     return {b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
 }
 
+// v * numerator / denominator with the product taken first. A control point and a table length
+// are both exact in double and so is their product (a float's 24 bits times a length's, for any
+// length below 2^29): where the exact arithmetic gives a whole number, such as 100 * 255 / 100
+// for the last point of a table of 256, the one rounding of the quotient keeps it whole. Scaling
+// by numerator / denominator first rounds twice, and 100 * (255 / 100) is 254.99999999999997,
+// which the truncation to an index made 254 (for 4,586 of the lengths 2 to 65,536).
+double scaled(double v, double numerator, double denominator)
+{
+    return v * numerator / denominator;
+}
+
 } // namespace
 
 Curves::Curves(long n, short* err) : Curves(0, -1.0f, n, n - 1, err) {}
@@ -178,13 +189,15 @@ void Curves::computeControlPoints()
 {
     const long n = length;
     const int c = pointsInUse();
-    const float s = n < 257 ? 0.001f : (n < 4097 ? 0.0001f : 0.00001f);
+    const long steps = n < 257 ? 1000 : (n < 4097 ? 10000 : 100000);
     std::fill(tableF, tableF + n, kUnset);
     if (c < 1)
         return;
 
-    const double xScale = static_cast<double>(n - 1) / (static_cast<double>(xMax) - xMin);
-    const double yScale = (static_cast<double>(outMax) - outMin) / (static_cast<double>(yMax) - yMin);
+    const double xSpan = static_cast<double>(n - 1);
+    const double xRange = static_cast<double>(xMax) - xMin;
+    const double ySpan = static_cast<double>(outMax) - outMin;
+    const double yRange = static_cast<double>(yMax) - yMin;
     Point p[kMaxCurvePoints];
     float rescaled0 = 0.0f;
     for (int k = 0; k < c; ++k) {
@@ -192,14 +205,16 @@ void Curves::computeControlPoints()
             static_cast<float>(static_cast<double>(ctrlY[k]) * (yScaleHi - yScaleLo) / 100.0 + yScaleLo);
         if (k == 0)
             rescaled0 = y;
-        p[k] = {ctrlX[k] * xScale, (static_cast<double>(y) + yMin) * yScale + outMin};
+        p[k] = {scaled(ctrlX[k], xSpan, xRange),
+                scaled(static_cast<double>(y) + yMin, ySpan, yRange) + outMin};
     }
 
     // Start: everything up to the first point takes its value.
     long long j = truncIndex(p[0].x);
     if (j >= 0) {
         const double start =
-            outMin + static_cast<double>(truncIndex(static_cast<double>(rescaled0) + yMin)) * yScale;
+            outMin +
+            scaled(static_cast<double>(truncIndex(static_cast<double>(rescaled0) + yMin)), ySpan, yRange);
         for (long long i = 0; i <= j && i < n; ++i)
             tableF[i] = static_cast<float>(start);
     }
@@ -207,7 +222,14 @@ void Curves::computeControlPoints()
         return;
 
     // Cubic Bezier segments whose inner handles follow the neighbours' slopes; samples that fall
-    // on one table entry are averaged.
+    // on one table entry are averaged. Each segment is sampled from its first point to its last
+    // and no further: samples past its end would fill the entries of the next segment from the
+    // curve drawn on (which the next segment need not follow), and the next segment would then
+    // start behind them and average all its samples up to them into one entry (4 entries low
+    // after the first quarter of a diagonal of 4,096). An entry that a segment's end falls on
+    // averages the samples of both segments (the point they share taken once).
+    double sum = 0.0;
+    long count = 0;
     for (int k = 0; k + 1 < c; ++k) {
         const Point& p0 = p[k];
         const Point& p3 = p[k + 1];
@@ -220,10 +242,8 @@ void Curves::computeControlPoints()
         const double y1 = d1 != 0.0 ? p0.y + (p3.y - before.y) * (a - p0.x) / d1 : p0.y;
         const double y2 = d2 != 0.0 ? p3.y - (after.y - p0.y) * (p3.x - b) / d2 : p3.y;
         const Point p1{a, y1}, p2{b, y2};
-        double sum = 0.0;
-        long count = 0;
-        for (float t = 0.0f; t <= 1.01f; t += s) {
-            const Point q = bezier(p0, p1, p2, p3, t);
+        for (long step = k > 0 ? 1 : 0; step <= steps; ++step) {
+            const Point q = bezier(p0, p1, p2, p3, static_cast<double>(step) / static_cast<double>(steps));
             if (q.x > static_cast<double>(j) + 0.5) {
                 const double v = count > 0 ? sum / count : q.y;
                 if (j < n) {
@@ -285,8 +305,10 @@ void Curves::computeBezier()
         binomial[0] = 1.0;
         for (int i = 1; i <= m; ++i)
             binomial[i] = binomial[i - 1] * (m - i + 1) / i;
-        const double xScale = static_cast<double>(n - 1) / (static_cast<double>(xMax) - xMin);
-        const double yScale = (static_cast<double>(outMax) - outMin) / (static_cast<double>(yMax) - yMin);
+        const double xSpan = static_cast<double>(n - 1);
+        const double xRange = static_cast<double>(xMax) - xMin;
+        const double ySpan = static_cast<double>(outMax) - outMin;
+        const double yRange = static_cast<double>(yMax) - yMin;
         const float step = n >= 4097 ? 0.00001f : 0.0001f;
         for (float t = 0.0f; t <= 1.01f; t += step) {
             double bx = 0.0, by = 0.0;
@@ -295,8 +317,9 @@ void Curves::computeBezier()
                 bx += w * ctrlX[i];
                 by += w * ctrlY[i];
             }
-            const long long index = std::max(0LL, std::min<long long>(truncIndex(bx * xScale), n - 1));
-            tableF[index] = static_cast<float>((by + yMin) * yScale + outMin);
+            const long long index =
+                std::max(0LL, std::min<long long>(truncIndex(scaled(bx, xSpan, xRange)), n - 1));
+            tableF[index] = static_cast<float>(scaled(by + yMin, ySpan, yRange) + outMin);
         }
     }
     for (long i = 0; i < n; ++i) {

@@ -6,10 +6,11 @@
 #include <mutex>
 #include <vector>
 
-// The tone curve samples each Bezier segment at parameter steps of 0.00001 (accumulated in
-// float) and stores one table entry each time the curve's x passes the next entry; an entry is
+// The tone curve samples each Bezier segment at the parameter values t = i / 100000 from 0 to 1
+// (a segment after the first from its second sample: its first is the last of the segment
+// before) and stores one table entry each time the curve's x passes the next entry; an entry is
 // the mean of the samples since the previous entry together with that previous entry's value,
-// so every entry depends on all before it in its segment. That dependence shrinks by the factor
+// so every entry depends on all before it. That dependence shrinks by the factor
 // 1 / (samples per entry) with every entry, so replaying the samples of the last few entries
 // before the one that is read, from an estimate of the entry where the replay starts, gives
 // the same double value once the estimate's weight has fallen far below double precision.
@@ -29,15 +30,17 @@ struct Basis
     double b0, b1, b2, b3;
 };
 
-// Bernstein weights of every parameter value t = 0, s, 2s, ... <= 1.01 (s = 0.00001 in float).
+// The samples of a segment of a table of this length.
+constexpr long kSteps = 100000;
+
+// Bernstein weights of every parameter value t = i / kSteps, i = 0..kSteps.
 const std::vector<Basis>& samples()
 {
     static const std::vector<Basis> all = [] {
         std::vector<Basis> v;
-        v.reserve(101100);
-        const float s = 0.00001f;
-        for (float t = 0.0f; t <= 1.01f; t += s) {
-            const double td = t;
+        v.reserve(kSteps + 1);
+        for (long i = 0; i <= kSteps; ++i) {
+            const double td = static_cast<double>(i) / static_cast<double>(kSteps);
             const double u = 1.0 - td;
             v.push_back({u * u * u, 3.0 * u * u * td, 3.0 * u * td * td, td * td * td});
         }
@@ -46,18 +49,26 @@ const std::vector<Basis>& samples()
     return all;
 }
 
-// Control-point positions on the table, as the tone curve computes them.
+// The first sample of segment k: the segments after the first share their first with the last
+// of the segment before, and take it once.
+long firstSample(int k)
+{
+    return k > 0 ? 1 : 0;
+}
+
+// Control-point positions on the table, as the tone curve computes them (the product first).
 double controlX(int k, int n)
 {
     const float x = static_cast<float>(100.0 * k / (n - 1));
-    return x * (static_cast<double>(kTableLength - 1) / (static_cast<double>(100.0f) - 0.0f));
+    return static_cast<double>(x) * static_cast<double>(kTableLength - 1) /
+           (static_cast<double>(100.0f) - 0.0f);
 }
 
 struct SegmentPlan
 {
     long first;    // first sample replayed
     long target;   // the sample whose store gives the entry read
-    bool exact;    // the replay starts at the segment's start, with nothing summed
+    bool exact;    // the replay starts at the curve's start, with nothing summed
     std::vector<long> stores; // samples in (first, target] that store an entry
 };
 
@@ -85,7 +96,7 @@ std::unique_ptr<Plan> makePlan(int n)
                                static_cast<long long>(k + 1) * (kTableLength - 1) / (n - 1)) / 2;
         storeAt.clear();
         storedEntry.clear();
-        for (long i = 0; i < static_cast<long>(basis.size()); ++i) {
+        for (long i = firstSample(k); i < static_cast<long>(basis.size()); ++i) {
             const Basis& w = basis[static_cast<std::size_t>(i)];
             const double x = w.b0 * p0 + w.b1 * a + w.b2 * b + w.b3 * p3;
             if (x > static_cast<double>(j) + 0.5) {
@@ -114,7 +125,10 @@ std::unique_ptr<Plan> makePlan(int n)
             weight /= static_cast<double>(inBucket);
             --q;
         }
-        if (q == 0 && weight >= kForgotten) {
+        // Only the first segment starts with nothing summed; a later one carries the samples of
+        // the entry its start falls on from the segment before, and is replayed from an estimate
+        // at its first store (which cannot weigh for 2..60 points either).
+        if (q == 0 && weight >= kForgotten && k == 0) {
             seg.exact = true;
             seg.first = 0;
         } else {
@@ -161,12 +175,12 @@ void toneCurveMidpoints(const double* values, int n, double* mids)
     const std::vector<Basis>& basis = samples();
 
     double px[kMaxPoints], py[kMaxPoints];
-    const double yScale = (kOutMax - 0.0f) / (static_cast<double>(100.0f) - 0.0f);
     for (int k = 0; k < n; ++k) {
         px[k] = controlX(k, n);
         const float half = static_cast<float>(values[k] / 2);
         const float y = static_cast<float>(static_cast<double>(half) * (100.0f - 0.0f) / 100.0 + 0.0f);
-        py[k] = (static_cast<double>(y) + 0.0f) * yScale + 0.0f;
+        py[k] =
+            (static_cast<double>(y) + 0.0f) * (kOutMax - 0.0f) / (static_cast<double>(100.0f) - 0.0f) + 0.0f;
     }
 
     for (int k = 0; k + 1 < n; ++k) {

@@ -415,10 +415,31 @@ void TestImageTabView::pointKeepsItsPixel_data()
                                               << QPoint(298, 198) << "replaced";
     QTest::newRow("first corner, half size") << QSize(300, 200) << QPoint(0, 0) << QSize(150, 100) << QPoint(0, 0)
                                              << "replaced";
+    // Rows where the pixel that covers the point and the nearest one differ: at half size an odd
+    // pixel lies in the left or upper half of the pixel that covers it (1 of 300 is in 0 of 150,
+    // which covers 0 to 2), which rounding would take for its right or lower neighbour.
+    QTest::newRow("odd pixel, half size")
+        << QSize(300, 200) << QPoint(1, 1) << QSize(150, 100) << QPoint(0, 0) << "replaced";
+    QTest::newRow("odd pixel inside, half size")
+        << QSize(300, 200) << QPoint(151, 99) << QSize(150, 100) << QPoint(75, 49) << "replaced";
+    QTest::newRow("odd pixel, half size, stored")
+        << QSize(300, 200) << QPoint(3, 5) << QSize(150, 100) << QPoint(1, 2) << "stored";
+    QTest::newRow("odd pixel, half size, added")
+        << QSize(300, 200) << QPoint(297, 197) << QSize(150, 100) << QPoint(148, 98) << "added";
+    // 2 of 301 is at 0.997 of the 150 pixels, inside pixel 0; 2 of 201 at 0.995 of 100.
+    QTest::newRow("odd size, near the next pixel, half size")
+        << QSize(301, 201) << QPoint(2, 2) << QSize(150, 100) << QPoint(0, 0) << "replaced";
+    // Places whose product with the new size comes out a hair below the whole pixel it is
+    // (110 / 300 × 150 is 54.99999999999999, 58 / 200 × 100 is 28.999999999999996, and so at
+    // double size 55 / 150 × 300 and 29 / 100 × 200): they stay on that pixel.
+    QTest::newRow("even pixel a hair short, half size")
+        << QSize(300, 200) << QPoint(110, 58) << QSize(150, 100) << QPoint(55, 29) << "replaced";
+    QTest::newRow("pixel a hair short, double size")
+        << QSize(150, 100) << QPoint(55, 29) << QSize(300, 200) << QPoint(110, 58) << "replaced";
 }
 
 // A point is kept relative to its picture's size; on a picture of another size it reads the
-// nearest pixel the picture has, in its panel of the list, and its marker is drawn there.
+// pixel that covers its place, in its panel of the list, and its marker is drawn there.
 void TestImageTabView::pointKeepsItsPixel()
 {
     QFETCH(QSize, placedOn);

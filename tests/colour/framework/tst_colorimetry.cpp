@@ -1,4 +1,5 @@
 #include "colour/framework/colorimetry/Qv_Colorimetry.h"
+#include "colour/maths/conversions/ColourDifferences.h"
 
 #include <QFile>
 #include <QtTest>
@@ -49,6 +50,7 @@ private slots:
     void ciede2000Sharma_data();
     void ciede2000Sharma();
     void ciede2000Particulars();
+    void ciede2000IsTheMeasurementLibrarys();
     void deltaEByType_data();
     void deltaEByType();
     void deltaETerms();
@@ -348,6 +350,10 @@ void TestColorimetry::hsvToHsv_data()
     QTest::newRow("magenta-red, negative raised") << 1.0 << 0.0 << 0.5 << 5.5 << 1.0 << 1.0;
     QTest::newRow("green") << 0.2 << 0.8 << 0.2 << 2.0 << 0.75 << 0.8;
     QTest::newRow("r and g tie, r wins") << 1.0 << 1.0 << 0.0 << 1.0 << 1.0 << 1.0;
+    // Reds a hair either side of their green: the hue stays below one turn (6), 6 - 1e-17 being 6.
+    QTest::newRow("red, blue a hair above green") << 1.0 << 0.0 << 1e-17 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("red, green a hair above blue") << 1.0 << 1e-17 << 0.0 << 1e-17 << 1.0 << 1.0;
+    QTest::newRow("red, blue a little above green") << 1.0 << 0.0 << 1e-9 << 6.0 - 1e-9 << 1.0 << 1.0;
 }
 
 void TestColorimetry::hsvToHsv()
@@ -361,7 +367,8 @@ void TestColorimetry::hsvToHsv()
     const C::rgbColor c{r, g, b};
     double hh = -1, ss = -1, vv = -1;
     c.setToHsv(&hh, &ss, &vv);
-    QVERIFY(std::fabs(hh - h) < 1e-12);
+    QVERIFY2(std::fabs(hh - h) < 1e-12, qPrintable(QString::number(hh, 'g', 17)));
+    QVERIFY(hh >= 0.0 && hh < 6.0);
     QVERIFY(std::fabs(ss - s) < 1e-12);
     QVERIFY(std::fabs(vv - v) < 1e-12);
     c.setToHsv(nullptr, nullptr, nullptr); // null outputs are skipped
@@ -687,6 +694,36 @@ void TestColorimetry::ciede2000Particulars()
 
     // A NaN input propagates.
     QVERIFY(std::isnan(C::DeltaE2000({std::nanf(""), 0, 0}, {50, 0, 0}, nullptr, false)));
+}
+
+// The framework's CIEDE2000 is the measurement library's, so that the two cannot drift apart:
+// the same value and terms for every pair, opposite hues included.
+void TestColorimetry::ciede2000IsTheMeasurementLibrarys()
+{
+    std::vector<C::LABCol> colours;
+    unsigned seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    for (int i = 0; i < 200; ++i)
+        colours.push_back({next(0, 100), next(-120, 120), next(-120, 120)});
+    colours.push_back({50, 0, 0});
+    colours.push_back({50, 2.49f, -0.001f});
+    colours.push_back({50, -2.49f, 0.001f});
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const C::LABCol c1 = colours[i];
+        for (const C::LABCol c2 : {colours[(i * 7 + 3) % colours.size()], C::LABCol{c1.L + 5, -c1.a, -c1.b},
+                                   C::LABCol{c1.L, -2 * c1.a, -2 * c1.b}}) {
+            for (bool unitSL : {false, true}) {
+                C::LCHCol ours{};
+                LCHCol theirs{};
+                const double e = C::DeltaE2000(c1, c2, &ours, unitSL);
+                QCOMPARE(e, DeltaE2000Double({c1.L, c1.a, c1.b}, {c2.L, c2.a, c2.b}, &theirs, unitSL));
+                QVERIFY(ours.L == theirs.L && ours.C == theirs.C && ours.H == theirs.h);
+            }
+        }
+    }
 }
 
 void TestColorimetry::deltaEByType_data()

@@ -354,6 +354,11 @@ private slots:
         QVERIFY(std::isfinite(Z) && Z > 0.0f);
 
         float L, u, v, C, h;
+        // A red whose v* lies a hair below 0 (-2e-5 against u* 298): its hue, a hair below 0,
+        // came to 360 once the turn was added; it is 0 now, below a turn.
+        XYZ2LuvCh(60.0f, 20.0f, 2.932338f, &L, &u, &v, &C, &h);
+        QVERIFY(v < 0.0f && u > 0.0f);
+        QVERIFY2(h >= 0.0f && h < 360.0f, qPrintable(QString::number(h, 'f', 6)));
         XYZ2LuvCh(-5.0f, -1.0f, -3.0f, &L, &u, &v, &C, &h); // negatives count as black
         float L0, u0, v0, C0, h0;
         XYZ2LuvCh(0, 0, 0, &L0, &u0, &v0, &C0, &h0);

@@ -81,19 +81,78 @@ private slots:
         QCOMPARE(err, kStatusOutOfMemory);
     }
 
+    // The default curve is the diagonal: every entry within half a step of its index, so the
+    // 16-bit table is the identity. (The last point of 256 entries once landed on entry 254 and
+    // gave that entry 255.)
+    void defaultCurveIsTheDiagonal_data()
+    {
+        QTest::addColumn<long>("n");
+        QTest::newRow("256") << 256L;
+        QTest::newRow("4096") << 4096L;
+        QTest::newRow("2") << 2L;
+        QTest::newRow("1000") << 1000L;
+    }
     void defaultCurveIsTheDiagonal()
     {
+        QFETCH(long, n);
         short err = 1;
-        Curves c(256, &err);
+        Curves c(n, &err);
         QCOMPARE(err, kStatusOk);
         QCOMPARE(c.ctrlCount, short(5));
         QCOMPARE(c.power, -1.0f);
-        for (int i = 0; i < 256; ++i) {
-            QVERIFY2(std::fabs(c.tableF[i] - i) <= 1.0f, qPrintable(QString::number(i)));
-            QCOMPARE(int(c.table16[i]), int(std::lround(c.tableF[i])));
+        for (long i = 0; i < n; ++i) {
+            QVERIFY2(std::fabs(c.tableF[i] - float(i)) < 0.5f,
+                     qPrintable(QStringLiteral("entry %1 is %2").arg(i).arg(double(c.tableF[i]), 0, 'f', 4)));
+            QCOMPARE(long(c.table16[i]), i);
         }
-        QCOMPARE(c.tableF[255], 255.0f);
+        QCOMPARE(c.tableF[n - 1], float(n - 1));
         QCOMPARE(c.tableF[0], 0.0f);
+    }
+
+    // A control point at the end of the range lands on the last entry for every length a table
+    // may have: x * (n - 1) / 100 is whole there, and no rounding may make it one less. One point
+    // fills the table up to its place, which shows where it landed at the cost of one pass (the
+    // table is made as a ramp, which costs one more, rather than with the default curve). All
+    // lengths up to 4,097 are tried, and beyond them those where (n - 1) / 100 * 100 falls short
+    // of n - 1 (the arithmetic that once put the point an entry early): all 4,299 of them in an
+    // optimised build, every eighth under the sanitizers, where the 150 million entries they
+    // make would take minutes.
+    void endPointLandsOnTheLastEntry()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr int kEvery = 8;
+#else
+        constexpr int kEvery = 1;
+#endif
+        const float x[] = {100.0f}, y[] = {100.0f};
+        int tried = 0;
+        int missedBefore = 0;
+        for (long n = 2; n <= 65536; ++n) {
+            const double last = double(n - 1);
+            const bool missed = last / 100.0 * 100.0 < last;
+            if (n > 4097 && (!missed || missedBefore++ % kEvery != 0))
+                continue;
+            short err = 1;
+            Curves c(1, -1.0f, n, &err);
+            QCOMPARE(err, kStatusOk);
+            c.curveType = 0;
+            QCOMPARE(c.mControls(x, y, 1), kStatusOk);
+            if (c.tableF[n - 1] != float(n - 1) || c.table16[n - 1] != n - 1 ||
+                c.tableF[n - 2] != float(n - 1))
+                QFAIL(qPrintable(
+                    QStringLiteral("a point at x 100 of %1 entries: entry %2 is %3 (%4), entry %5 is %6")
+                        .arg(n)
+                        .arg(n - 1)
+                        .arg(double(c.tableF[n - 1]))
+                        .arg(c.table16[n - 1])
+                        .arg(n - 2)
+                        .arg(double(c.tableF[n - 2]))));
+            ++tried;
+        }
+        // The 4,096 lengths to 4,097 (287 of them missed before) and the other 4,299 of the
+        // 4,586 lengths of 2..65,536 that the old arithmetic missed.
+        QCOMPARE(missedBefore, 4299);
+        QCOMPARE(tried, 4096 + (4299 + kEvery - 1) / kEvery);
     }
 
     void powerRamp()

@@ -155,6 +155,44 @@ private slots:
         QVERIFY(out.R == 0.4f && out.G == 0.4f && out.B == 0.4f);
     }
 
+    // Reds a hair either side of their green: the hue stays in 0 <= H < 360 (a hue a hair below
+    // 0 came to 360.000000, which the way back turned into magenta) and the way back gives the red.
+    void hsvOfRedsByTheirGreen_data()
+    {
+        QTest::addColumn<float>("g");
+        QTest::addColumn<float>("b");
+        QTest::addColumn<float>("hue"); // nearest
+        QTest::newRow("blue 2e-7 above green") << 0.0f << 2e-7f << 0.0f;
+        QTest::newRow("blue 1e-6 above green") << 0.0f << 1e-6f << 0.0f;
+        QTest::newRow("blue a float step above green") << 0.5f << std::nextafter(0.5f, 1.0f) << 0.0f;
+        QTest::newRow("blue 1e-5 above green") << 0.0f << 1e-5f << 359.9994f;
+        QTest::newRow("green 2e-7 above blue") << 2e-7f << 0.0f << 1.2e-5f;
+        QTest::newRow("green a float step above blue") << std::nextafter(0.5f, 1.0f) << 0.5f << 0.0f;
+        QTest::newRow("green and blue equal") << 0.25f << 0.25f << 0.0f;
+    }
+    void hsvOfRedsByTheirGreen()
+    {
+        QFETCH(float, g);
+        QFETCH(float, b);
+        QFETCH(float, hue);
+        RGBCol rgb{1.0f, g, b};
+        HSVCol hsv{};
+        RGBtoHSV(&rgb, &hsv);
+        QVERIFY2(hsv.H >= 0.0f && hsv.H < 360.0f, qPrintable(QString::number(hsv.H, 'f', 6)));
+        // On the circle: 359.9999 is as near 0 as 0.0001.
+        const float off = std::fabs(hsv.H - hue);
+        QVERIFY2(std::min(off, 360.0f - off) < 1e-4f, qPrintable(QString::number(hsv.H, 'f', 6)));
+        RGBCol back{};
+        HSVtoRGB(&hsv, &back);
+        QVERIFY2(near(back.R, 1.0, 1e-5) && near(back.G, g, 1e-5) && near(back.B, b, 1e-5),
+                 triple(back.R, back.G, back.B).constData());
+        // A hue of a full turn, given, is red too.
+        HSVCol turn{360.0f, 1.0f, 1.0f};
+        HSVtoRGB(&turn, &back);
+        QVERIFY2(back.R == 1.0f && back.G == 0.0f && back.B == 0.0f,
+                 triple(back.R, back.G, back.B).constData());
+    }
+
     void hsvOfXyz()
     {
         for (bool encoded : {false, true}) {
@@ -183,6 +221,13 @@ private slots:
         QCOMPARE(H, 1.0f / 510.0f);
         QCOMPARE(L, 50.0f);
         QCOMPARE(S, 100.0f);
+        // A red whose blue lies just far enough above its green for the hue to fall a hair below
+        // 0 (its hue carries 1/510 of a degree): below a turn all the same.
+        RGBCol edge{255, 0, 1.0f / 120.0f};
+        while (120.0f * (edge.G - edge.B) + 1.0f >= 0.0f)
+            edge.B = std::nextafter(edge.B, 1.0f);
+        RGB2HLS(&edge, &H, &L, &S);
+        QVERIFY2(H >= 0.0f && H < 360.0f, qPrintable(QString::number(H, 'f', 6)));
         for (int r = 0; r < 256; r += 51) {
             for (int g = 0; g < 256; g += 51) {
                 for (int b = 5; b < 256; b += 50) {

@@ -96,19 +96,53 @@ private slots:
         QFETCH(LABCol, c1);
         QFETCH(LABCol, c2);
         QFETCH(float, expected);
-        // Pair 10's hues lie exactly 180 degrees apart: which way the mean hue turns depends on
-        // the last bit of the hue angles, and the published value of pair 11 is the other way.
-        if (QByteArray(QTest::currentDataTag()) == "pair 10" &&
-            std::fabs(DeltaE2000(c1, c2, nullptr, false) - 7.2195f) < 1e-4f)
-            expected = 7.2195f;
+        // In both orders: the formula is symmetric in its two colours. Pair 10's hues lie exactly
+        // 180 degrees apart (the published value takes them as no more than that, pair 11's a
+        // hair more), whatever the last bit of the two hue angles.
         QVERIFY2(std::fabs(DeltaE2000(c1, c2, nullptr, false) - expected) < 1e-4f,
-                 qPrintable(QString::number(DeltaE2000(c1, c2, nullptr, false))));
-        // The formula is symmetric in its two colours (but for pair 10's knife edge).
-        if (QByteArray(QTest::currentDataTag()) != "pair 10")
-            QVERIFY(std::fabs(DeltaE2000(c2, c1, nullptr, false) - expected) < 1e-4f);
+                 qPrintable(QString::number(DeltaE2000(c1, c2, nullptr, false), 'f', 6)));
+        QVERIFY2(std::fabs(DeltaE2000(c2, c1, nullptr, false) - expected) < 1e-4f,
+                 qPrintable(QString::number(DeltaE2000(c2, c1, nullptr, false), 'f', 6)));
+        // The single-precision result is the double one rounded.
+        QCOMPARE(DeltaE2000(c1, c2, nullptr, false), float(DeltaE2000Double(c1, c2, nullptr, false)));
+        // Little CMS gives the published value too.
+        const cmsCIELab l1 = toLcms(c1), l2 = toLcms(c2);
+        QVERIFY(std::fabs(cmsCIE2000DeltaE(&l1, &l2, 1, 1, 1) - expected) < 1e-4);
         const float a1[3] = {c1.L, c1.a, c1.b};
         const float a2[3] = {c2.L, c2.a, c2.b};
         QCOMPARE(DeltaE2000(a1, a2), DeltaE2000(c1, c2, nullptr, false));
+    }
+
+    // Opposite hues, exactly 180 degrees apart, as pair 10 of the published table but with more
+    // chroma, where which side of 180 the rounded hue angles fall on changes the value most (the
+    // mean hue turns by 180 degrees, and with it the hue weight): the published formula takes
+    // them as 180 apart, in either order. The values are the formula's in long double with the
+    // hues known to be opposite. Little CMS gives 64.4146 for the last pair in this order (its
+    // hue difference a hair above 180 is taken the other way round, which flips the sign of the
+    // hue term that the rotation term weighs) and 51.2773 the other way.
+    void oppositeHues_data()
+    {
+        QTest::addColumn<LABCol>("c1");
+        QTest::addColumn<LABCol>("c2");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("equal chroma") << LABCol{50, -40, 12} << LABCol{60, 40, -12} << 47.6124908;
+        QTest::newRow("equal chroma, third quadrant")
+            << LABCol{50, -38, -34} << LABCol{60, 38, 34} << 52.0923219;
+        QTest::newRow("twice the chroma") << LABCol{50, -40, -17} << LABCol{60, 80, 34} << 65.4669359;
+        QTest::newRow("twice the chroma, blue side")
+            << LABCol{50, -39, 8} << LABCol{60, 78, -16} << 51.2773014;
+        QTest::newRow("pair 14 of Sharma")
+            << LABCol{50, -0.001f, 2.49f} << LABCol{50, 0.001f, -2.49f} << 4.8045245;
+    }
+    void oppositeHues()
+    {
+        QFETCH(LABCol, c1);
+        QFETCH(LABCol, c2);
+        QFETCH(double, expected);
+        QVERIFY2(std::fabs(DeltaE2000Double(c1, c2, nullptr, false) - expected) < 1e-6,
+                 qPrintable(QString::number(DeltaE2000Double(c1, c2, nullptr, false), 'f', 7)));
+        QVERIFY2(std::fabs(DeltaE2000Double(c2, c1, nullptr, false) - expected) < 1e-6,
+                 qPrintable(QString::number(DeltaE2000Double(c2, c1, nullptr, false), 'f', 7)));
     }
 
     void agreesWithLittleCms()
