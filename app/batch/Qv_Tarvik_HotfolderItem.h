@@ -106,9 +106,14 @@ public slots:
     void catchWorkerWaitsForRoom(QString imageName);
     // A version written as the file left that the input folder could not take back (the error
     // just reported) is kept: it counts once, as failed, until it went back and was converted
-    // (as backAs; no backAs: it was taken away from where it was kept).
-    void catchWorkerKept(QString imageName);
+    // (as backAs; no backAs: it was taken away from where it was kept). With moved, the file
+    // itself is held, its name at its target taken by another process: it counts once, as a file
+    // whose move waits does, until it was written there (as backAs).
+    void catchWorkerKept(QString imageName, bool moved = false);
     void catchWorkerKeptBack(QString imageName, QString backAs);
+    // The hot folder stopped, and what it kept for imageName is no longer its: the wait ends,
+    // its failure standing, said as `said`.
+    void catchWorkerKeptLeft(QString imageName, QString said);
 
 private:
     void setStatus(const QString& status);
@@ -132,6 +137,8 @@ private:
         };
         Cause cause = Cause::Move;
         bool converted = false;
+        // Kept: the file itself, held until the folder it was moved to takes it.
+        bool moved = false;
         QString line, before;
     };
     // A wait for the file just reported, its failure counted by that report.
