@@ -533,7 +533,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptBack(QString imageName, QString bac
     m_waits.insert(backAs, wait);
 }
 
-void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString said)
+void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString said, bool noted)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
@@ -545,8 +545,13 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString sai
         return;
     }
     const Wait wait = it->second;
-    m_kept.erase(it);
+    const int at = int(it - m_kept.begin());
     leftWaiting(wait, said);
+    // The next start sends it on (keptBack()), or nothing will.
+    if (noted)
+        m_kept[at].second.line = said;
+    else
+        m_kept.remove(at);
 }
 
 QString Qv_Tarvik_HotfolderItem::waitingTarget(bool converted) const

@@ -111,9 +111,10 @@ public slots:
     // whose move waits does, until it was written there (as backAs).
     void catchWorkerKept(QString imageName, bool moved = false);
     void catchWorkerKeptBack(QString imageName, QString backAs);
-    // The hot folder stopped, and what it kept for imageName is no longer its: the wait ends,
-    // its failure standing, said as `said`.
-    void catchWorkerKeptLeft(QString imageName, QString said);
+    // The hot folder stopped while it held what it kept for imageName (said says where that is
+    // now): noted for the next start, it still waits for that start, said so; else the wait
+    // ends, its failure standing.
+    void catchWorkerKeptLeft(QString imageName, QString said, bool noted);
 
 private:
     void setStatus(const QString& status);

@@ -287,7 +287,12 @@ bool Qv_Tarvik_HotfolderMoves::writeAtStop(Kept& k, QString* placed, QString* wh
 
 void Qv_Tarvik_HotfolderMoves::keepAtStop()
 {
-    std::vector<std::pair<QString, QString>> said;
+    struct Said
+    {
+        QString name, words;
+        bool noted;
+    };
+    std::vector<Said> said;
     for (auto it = _kept.begin(); it != _kept.end();) {
         Kept& k = *it;
         if (!k.at.isEmpty()) {
@@ -296,13 +301,15 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
         }
         QString placed, why;
         if (!writeAtStop(k, &placed, &why)) {
-            said.emplace_back(k.name, k.to != _input.get()
-                                          ? tr("The hot folder stopped while it held '%1', which none of its folders "
-                                               "took (%2): that file is lost.")
-                                                .arg(k.name, why)
-                                          : tr("The hot folder stopped while it held a version of '%1' written as it "
-                                               "left, which none of its folders took (%2): that version is lost.")
-                                                .arg(k.name, why));
+            said.push_back({k.name,
+                            k.to != _input.get()
+                                ? tr("The hot folder stopped while it held '%1', which none of its folders took (%2): "
+                                     "that file is lost.")
+                                      .arg(k.name, why)
+                                : tr("The hot folder stopped while it held a version of '%1' written as it left, "
+                                     "which none of its folders took (%2): that version is lost.")
+                                      .arg(k.name, why),
+                            false});
         } else if (!placed.isEmpty()) {
             // Where it was going all along.
             _reports.keptBack(k.name, QFileInfo(placed).fileName());
@@ -320,21 +327,25 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
     for (const Kept& k : _kept) {
         const QString at = k.from->path() + QLatin1Char('/') + k.keptName;
         if (!noted && !k.noted)
-            said.emplace_back(k.name, tr("The hot folder stopped; what it kept of '%1' lies at '%2' and is not taken "
-                                         "further at its next start, as its note could not be written to '%3': %4.")
-                                          .arg(k.name, at, _keptNotePath, systemReason(noteError)));
+            said.push_back({k.name,
+                            tr("The hot folder stopped; what it kept of '%1' lies at '%2' and is not taken further "
+                               "at its next start, as its note could not be written to '%3': %4.")
+                                .arg(k.name, at, _keptNotePath, systemReason(noteError)),
+                            false});
         else if (k.writtenAtStop)
-            said.emplace_back(k.name, k.to != _input.get()
-                                          ? tr("The hot folder stopped while it held '%1', which '%3' did not take: "
-                                               "it was written to '%2' and goes into '%3' at its next start.")
-                                                .arg(k.name, at, k.to->path())
-                                          : tr("The hot folder stopped while it held a version of '%1' written as "
-                                               "it left: that version was written to '%2' and goes back to the "
-                                               "input folder, to be converted, at its next start.")
-                                                .arg(k.name, at));
+            said.push_back({k.name,
+                            k.to != _input.get()
+                                ? tr("The hot folder stopped while it held '%1', which '%3' did not take: it was "
+                                     "written to '%2' and goes into '%3' at its next start.")
+                                      .arg(k.name, at, k.to->path())
+                                : tr("The hot folder stopped while it held a version of '%1' written as it left: that "
+                                     "version was written to '%2' and goes back to the input folder, to be "
+                                     "converted, at its next start.")
+                                      .arg(k.name, at),
+                            true});
     }
-    for (const auto& s : said)
-        _reports.keptLeft(s.first, s.second);
+    for (const Said& s : said)
+        _reports.keptLeft(s.name, s.words, s.noted);
 }
 
 Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QString& name, const QString& path, int fd,

@@ -103,7 +103,7 @@ public:
         std::function<void(const QString& name, const QString& reason)> warning;
         std::function<void(const QString& name, bool moved)> kept;
         std::function<void(const QString& name, const QString& backAs)> keptBack;
-        std::function<void(const QString& name, const QString& said)> keptLeft;
+        std::function<void(const QString& name, const QString& said, bool noted)> keptLeft;
     };
 
     // The worker's input, processed, done and error folders (opened by the worker; no error folder

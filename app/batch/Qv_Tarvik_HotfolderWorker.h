@@ -204,9 +204,10 @@ signals:
     // there (moved: was written into the folder the file was moved to as backAs); with no backAs,
     // it was taken away from where it was kept and is not put back.
     void keptBack(QString imageName, QString backAs);
-    // The hot folder stops, and what it kept for imageName is no longer its to put anywhere:
-    // said tells where it was written for the next start, or that it is lost.
-    void keptLeft(QString imageName, QString said);
+    // The hot folder stops while it holds what it kept for imageName only through a descriptor,
+    // or unnoted: said tells where it was written, noted for the next start to take it on (noted),
+    // or that it is lost, or that the next start does not know of it.
+    void keptLeft(QString imageName, QString said, bool noted);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape

@@ -65,6 +65,8 @@ std::atomic<bool> rewriteAtRename{false};
 std::atomic<int> refusedBack{0};
 // Writes of the hot folders' notes in the user's data folder fail with ENOSPC.
 std::atomic<bool> refuseNotes{false};
+// Every write under the input or the done folder (its sub-folders too) fails with refusedWith.
+std::atomic<bool> refuseEverywhere{false};
 
 std::string pathOfFd(int fd)
 {
@@ -114,6 +116,12 @@ bool inInput(const std::string& path)
     const std::string rest = path.substr(input.size() + 1);
     const std::size_t slash = rest.find('/');
     return slash == std::string::npos || (slash >= 12 && rest.compare(slash - 12, 12, ".tarvik-take") == 0);
+}
+
+bool underInput(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return under(path, input);
 }
 
 bool inDone(const std::string& path)
@@ -191,7 +199,8 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     }
     if (const int error = refusedWith.load()) {
         const std::string path = pathOfFd(fd);
-        if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path))) {
+        if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path)) ||
+            (refuseEverywhere.load() && (inDone(path) || underInput(path)))) {
             errno = error;
             return -1;
         }
@@ -238,6 +247,7 @@ struct RefusedWriteBack
         rewriteArmed = false;
         rewriteAtRename = false;
         refuseNotes = false;
+        refuseEverywhere = false;
     }
 };
 
@@ -263,6 +273,9 @@ private slots:
     void panelCountsTheKeptVersionOnce_data();
     void panelCountsTheKeptVersionOnce();
     void killedWritingBack();
+    void stopWhileHeld_data();
+    void stopWhileHeld();
+    void restartAfterItsFolderChanged();
 
 private:
     // The rest of versionNotWrittenBack() where the hot folder is restarted before the input
@@ -537,6 +550,106 @@ void TestHotfolderWriteBack::killedWritingBack()
     QCOMPARE(f.files(f.processed).size(), 1);
     QCOMPARE(f.files(f.error), QStringList());
     QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderWriteBack::stopWhileHeld_data()
+{
+    // Whether, as the hot folder stops, one of its folders takes the version it holds (its error
+    // folder, the input and done folders still refusing it), or none does.
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("its error folder takes it") << true;
+    QTest::newRow("no folder takes it") << false;
+}
+
+// Deactivated in the panel (to change a setting) while it holds a version that neither the input
+// nor the done folder took, only through the descriptor of the removed file: the version is
+// written where one of its folders takes it and noted, and goes back and is converted at the next
+// start, counted once; or the panel says that it is lost. Either way the panel's wait ends with
+// the stop, said as what became of the version.
+void TestHotfolderWriteBack::stopWhileHeld()
+{
+    QFETCH(bool, taken);
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir(m_elsewhere + "/held-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    std::unique_ptr<RefusedWriteBack> refusal(new RefusedWriteBack(f.input, done, m_bright, ENOSPC, true, false));
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    HotfolderItemRun run(m_parameter, f.input, f.processed, done, f.error);
+    Qv_Tarvik_HotfolderItem& item = run.item;
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    TARVIK_TRY_VERIFY(item.lastError().contains("holds it"), f.seen() + "; " + run.shown());
+    refuseEverywhere = !taken;
+
+    item.setIsActive(false);
+    TARVIK_TRY_VERIFY(!item.isActive(), run.shown());
+    const QString said =
+        taken ? QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left: that "
+                               "version was written to '%1/shade.tif' and goes back to the input folder, to be "
+                               "converted, at its next start.")
+                    .arg(f.error)
+              : QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left, "
+                               "which none of its folders took (%1): that version is lost.")
+                    .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(item.lastError(), said);
+    QVERIFY2(item.status().startsWith("Not active"), qPrintable(item.status()));
+    // The version converted is done; the one held has failed, once.
+    QCOMPARE(item.doneCount(), 1);
+    QCOMPARE(item.failedFileCount(), 1);
+    QCOMPARE(f.files(f.error), taken ? QStringList{"shade.tif"} : QStringList());
+    if (!taken)
+        return;
+    QCOMPARE(readFile(f.error + "/shade.tif"), m_bright);
+
+    // Started again, the folders taking it: it goes back and is converted, and counts once, done.
+    refusal.reset();
+    item.setIsActive(true);
+    TARVIK_TRY_VERIFY(item.doneCount() == 2 && left(f).isEmpty() && f.files(f.processed).size() == 2,
+                      "input: " + left(f).join(", ") + "; " + f.seen() + "; " + run.shown());
+    QCOMPARE(item.failedFileCount(), 0);
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
+    QCOMPARE(readFile(done + "/shade.tif"), m_dark);
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+}
+
+// A version kept in the done folder and noted, and the hot folder started again with another done
+// folder: the version is not taken back from a folder no longer the hot folder's, and the start
+// says where it lies; it stays there, untouched.
+void TestHotfolderWriteBack::restartAfterItsFolderChanged()
+{
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir(m_elsewhere + "/changed-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    {
+        const RefusedWriteBack refusal(f.input, done, m_bright, ENOSPC, false, false);
+        QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+        HotfolderRun run(m_parameter, f.input, f.processed, done, f.error);
+        QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+        TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; " + reports(run));
+    }
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+    const QString otherDone = f.dir.filePath("other-done");
+    QVERIFY(QDir().mkpath(otherDone));
+
+    HotfolderRun run(m_parameter, f.input, f.processed, otherDone, f.error);
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty(), reports(run));
+    QCOMPARE(run.failed->size(), 1);
+    QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("shade.tif"));
+    const QString said = run.failed->first().at(1).toString();
+    QVERIFY2(said.contains("'" + done + "/shade_1.tif'") && said.contains("no longer"), qPrintable(said));
+    // Several rounds on, it was neither taken back nor converted.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
+    QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+    QCOMPARE(left(f), QStringList());
+    QVERIFY2(run.succeeded->isEmpty(), qPrintable(reports(run)));
 }
 
 // The child: a hot folder over the folders given, the source written over before its removal, and
