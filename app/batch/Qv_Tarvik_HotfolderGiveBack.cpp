@@ -148,6 +148,7 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         const bool listed = FolderEntries::forEach(own.fd, [&](int, const dirent& entry) {
             struct stat file;
             if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cTakingNote) != 0 &&
+                std::strcmp(entry.d_name, cReturningNote) != 0 &&
                 std::strcmp(entry.d_name, cWritingBack) != 0 &&
                 ::fstatat(own.fd, entry.d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
                 files.emplace_back(entry.d_name);
@@ -207,6 +208,7 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
             left = back < 0;
         }
         if (!left) {
+            ::unlinkat(own.fd, cReturningNote, 0);
             ::unlinkat(own.fd, cPlacingNote, 0);
             ::unlinkat(own.fd, cTakingNote, 0);
         }
