@@ -132,6 +132,7 @@ void Qv_Tarvik_HotfolderMoves::overrun(const QString& name, const Folder& target
     k.name = name;
     k.to = &target;
     k.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int notHeld = k.fd < 0 ? errno : 0;
     struct stat st;
     k.size = k.fd >= 0 && ::fstat(k.fd, &st) == 0 ? qint64(st.st_size) : 0;
     k.retry = Qv_Tarvik_HotfolderRetry(_clock());
@@ -139,7 +140,7 @@ void Qv_Tarvik_HotfolderMoves::overrun(const QString& name, const Folder& target
         _reports.error(name, tr("Right after it was moved to '%1', another process put a file of its own under that "
                                 "name or removed it; that file is left as it is, and this file, which has no name "
                                 "left, could not be written there again: %2, nor held: %3. It is lost.")
-                                 .arg(was, systemReason(error), systemReason(errno)));
+                                 .arg(was, systemReason(error), systemReason(notHeld)));
         return;
     }
     _kept.push_back(k);
