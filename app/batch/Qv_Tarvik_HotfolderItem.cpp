@@ -413,17 +413,8 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
-    // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
-    // move into the error folder failed).
     Wait stuck = waitForLastError(Wait::Cause::Move);
-    stuck.converted = m_justConverted == imageName;
-    if (stuck.converted) {
-        --m_doneCount;
-        emit doneChanged(m_doneCount);
-    } else if (m_failedFileCount > 1) {
-        --m_failedFileCount;
-        --m_errorCount;
-    }
+    stuck.converted = countOnceWaiting(imageName);
     m_waits.insert(imageName, stuck);
     // Not an error like the others: it is done with, and waits for its folder alone.
     const QString target = QDir::toNativeSeparators(waitingTarget(stuck.converted));
@@ -465,14 +456,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKept(QString imageName, bool moved)
             held.converted = m_ended.converted;
             m_endedName.clear();
         } else {
-            held.converted = m_justConverted == imageName;
-            if (held.converted) {
-                --m_doneCount;
-                emit doneChanged(m_doneCount);
-            } else if (m_failedFileCount > 1) {
-                --m_failedFileCount;
-                --m_errorCount;
-            }
+            held.converted = countOnceWaiting(imageName);
         }
         m_kept.append({imageName, held});
         setStatus(tr("'%1' is held by the hot folder until '%2' takes it.", "HotFolder status message")
@@ -513,19 +497,9 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptBack(QString imageName, QString bac
         return;
     }
     if (wait.moved) {
-        // Where it should be now: done, as a file whose move waited; a refused one stays failed.
-        if (wait.converted) {
-            ++m_doneCount;
-            --m_failedFileCount;
-            --m_errorCount;
-            emit doneChanged(m_doneCount);
-        }
-        unsay(wait);
-        const QString said = tr("'%1' was written to '%2' as '%3' now that it takes it.", "HotFolder status message")
-                                 .arg(imageName, QDir::toNativeSeparators(waitingTarget(wait.converted)), backAs);
-        setStatus(said);
-        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
-        emit errorsChanged();
+        // Where it should be now, as a file whose move waited.
+        wentOut(wait, tr("'%1' was written to '%2' as '%3' now that it takes it.", "HotFolder status message")
+                          .arg(imageName, QDir::toNativeSeparators(waitingTarget(wait.converted)), backAs));
         return;
     }
     // In the input folder now, it waits to be converted there as a file of its own; a file that
@@ -591,6 +565,12 @@ void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
         return;
     const Wait wait = *it;
     m_waits.erase(it);
+    wentOut(wait, tr("'%1' was moved out of the input folder now that its folder takes it.", "HotFolder status message")
+                      .arg(imageName));
+}
+
+void Qv_Tarvik_HotfolderItem::wentOut(const Wait& wait, const QString& said)
+{
     // Done after all: no longer failed, and the failure no longer the last word. A refused file
     // stays failed.
     if (wait.converted) {
@@ -600,10 +580,22 @@ void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
         emit doneChanged(m_doneCount);
     }
     unsay(wait);
-    const QString said = tr("'%1' was moved out of the input folder now that its folder takes it.",
-                            "HotFolder status message")
-                             .arg(imageName);
     setStatus(said);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
     emit errorsChanged();
+}
+
+bool Qv_Tarvik_HotfolderItem::countOnceWaiting(const QString& imageName)
+{
+    // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
+    // move into the error folder failed).
+    const bool converted = m_justConverted == imageName;
+    if (converted) {
+        --m_doneCount;
+        emit doneChanged(m_doneCount);
+    } else if (m_failedFileCount > 1) {
+        --m_failedFileCount;
+        --m_errorCount;
+    }
+    return converted;
 }

@@ -151,6 +151,13 @@ private:
     void unsay(const Wait& wait);
     // Its wait ended without the file going through: the failure stands, said instead as `said`.
     void leftWaiting(const Wait& wait, const QString& said);
+    // A file whose move waited went out after all, said as `said`: a converted one is done, no
+    // longer failed.
+    void wentOut(const Wait& wait, const QString& said);
+    // The file whose failure was just counted waits for its move (or for its bytes to be
+    // written): whether it was converted, its done then taken back; a refused one not counted
+    // twice.
+    bool countOnceWaiting(const QString& imageName);
 
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;
