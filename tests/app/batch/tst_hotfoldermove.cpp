@@ -946,6 +946,11 @@ void TestHotfolderMove::anotherWriterAtTheDoneName_data()
         << QString::fromLocal8Bit(std::strerror(ENOSPC));
     QTest::newRow("removed, the disk full")
         << "removed" << "full" << QStringList{"x.tif"} << "x.tif" << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // Deactivated while it holds them: they are written into its error folder, on another disk,
+    // and go into done at the next start.
+    QTest::newRow("removed, the disk full, stopped")
+        << "removed" << "full, stopped" << QStringList{"x.tif"} << "x.tif"
+        << QString::fromLocal8Bit(std::strerror(ENOSPC));
     QStringList all{"x.tif"};
     for (int i = 1; i < 10000; ++i)
         all << QStringLiteral("x_%1.tif").arg(i);
@@ -971,7 +976,8 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
     // One small disk for the input and done folders, filled once the source is there.
     std::unique_ptr<Mount> disk;
     QString input = f.input, doneFolder = f.done;
-    if (hinder == "full") {
+    const bool full = hinder.startsWith("full");
+    if (full) {
         if (::geteuid() != 0)
             QSKIP("only root may mount a small disk");
         const QString small = f.dir.filePath("small");
@@ -994,9 +1000,9 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
         overrunWith = act == "replaced" ? m_stranger : QByteArray();
         overrunOnward = act == "moved on" ? QFileInfo(onward).canonicalFilePath().toStdString() : std::string();
     }
-    if (act == "replaced" && hinder == "full")
+    if (act == "replaced" && full)
         QVERIFY(writeFile(doneFolder + "/.other.tif", m_stranger));
-    if (hinder == "full")
+    if (full)
         QVERIFY(fillUp(disk->path));
     overrunArmed = true;
     const auto disarmed = qScopeGuard([] { overrunArmed = false; });
@@ -1015,11 +1021,23 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
         QVERIFY2(item.lastError().contains(said) && item.lastError().contains(doneFolder + "/x.tif"),
                  qPrintable(item.lastError()));
         QCOMPARE(readFile(doneFolder + "/x.tif"), act == "replaced" ? m_stranger : QByteArray());
+        if (hinder == "full, stopped") {
+            run.item.setIsActive(false);
+            TARVIK_TRY_VERIFY(!item.isActive(), seen());
+            QCOMPARE(item.lastError(), QStringLiteral("The hot folder stopped while it held 'x.tif', which '%1' did not "
+                                                      "take: it was written to '%2/x.tif' and goes into '%1' at its "
+                                                      "next start.")
+                                           .arg(doneFolder, f.error));
+            QCOMPARE(readFile(f.error + "/x.tif"), m_small);
+            QCOMPARE(item.doneCount() + item.failedFileCount(), 1);
+        }
         // Room, or a name, comes.
-        if (hinder == "full")
+        if (full)
             QVERIFY(QFile::remove(disk->path + "/.topped") && QFile::remove(disk->path + "/.filler"));
         else
             QVERIFY(QFile::remove(doneFolder + "/x_77.tif"));
+        if (hinder == "full, stopped")
+            run.item.setIsActive(true);
         TARVIK_TRY_VERIFY(item.doneCount() == 1 && entries(doneFolder) == done, seen());
         QCOMPARE(item.status(), QStringLiteral("'x.tif' was written to '%1' as '%2' now that it takes it.")
                                     .arg(doneFolder, source));
