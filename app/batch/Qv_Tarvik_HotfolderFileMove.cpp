@@ -28,6 +28,7 @@ using namespace Qv_Tarvik_HotfolderTake;
 using Qv_Tarvik_HotfolderSource::Descriptor;
 using Qv_Tarvik_HotfolderFiles::MoveHooks;
 using Qv_Tarvik_HotfolderFiles::OwnStep;
+using Qv_Tarvik_HotfolderFiles::Overrun;
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
 // is read; 0, or the errno of the failure (ECANCELED where `cancelled`, asked before each part,
@@ -176,37 +177,42 @@ void giveBack(Taken& taken, std::string* lies)
         *lies = at;
 }
 
-// The file open as fd was renamed to `target`, and another process put a file of its own under
-// that name (a replacing rename) or removed it before the program looked: the file has no name
-// left and lives on in fd alone. That process's file is its own and stays as it is; the file's
-// bytes are written beside it under a free name, as a kept version is. ESTALE, with *why saying
-// where they went, or why they could not be written.
-int writeOverrun(int fd, const QString& target, QString* why)
+// The file open as fd was renamed to `target` (on one file system), and another process acted at
+// that name before the program looked. Where the file still has a name, that process moved it on
+// (a workflow that takes the done folder as its input, an archiver): it went where it should, and
+// nothing is written. Where it has none, that process put a file of its own there (a replacing
+// rename) or removed it, and the file lives on in fd alone: that process's file stays as it is,
+// and the file's bytes are written beside it under a free name, as a kept version is; where even
+// that fails, the caller is told (MoveHooks::overrun) and holds them. 0, the move standing, with
+// *placed and *placedFile naming what was written; or, without a caller to hold bytes that could
+// not be written, the errno of that failure.
+int writeOverrun(int fd, QString target, const MoveHooks& hooks, QString* placed, int* placedFile)
 {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (st.st_nlink > 0) {
+        if (hooks.overrun)
+            hooks.overrun(Overrun::MovedOn, target, QString(), 0, fd);
+        return 0;
+    }
     const bool replaced = Qv_Tarvik_HotfolderFiles::isTaken(target);
-    QString kept;
-    int keptFile = -1;
-    const int error = writeWhole(fd, target, &kept, &keptFile);
-    const Descriptor keeping{keptFile};
-    const QString keptName = kept.mid(kept.lastIndexOf(QLatin1Char('/')) + 1);
-    if (replaced && error == 0)
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "right after it was moved there, another process put a file of its own "
-                                           "under its name; that file is left as it is, and this file was written "
-                                           "beside it as '%1'")
-                   .arg(keptName);
-    else if (error == 0)
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "right after it was moved there, another process removed it; it was "
-                                           "written there again as '%1'")
-                   .arg(keptName);
-    else
-        *why = QCoreApplication::translate("Qv_Tarvik_HotfolderWorker",
-                                           "right after it was moved there, another process put a file of its own "
-                                           "under its name or removed it; that file is left as it is, and this "
-                                           "file, which has no name left, could not be written there: %1")
-                   .arg(systemReason(error));
-    return ESTALE;
+    QString written;
+    int writtenFile = -1;
+    const int error = writeWhole(fd, target, &written, &writtenFile);
+    Descriptor keeping{writtenFile};
+    if (hooks.overrun)
+        hooks.overrun(replaced ? Overrun::Replaced : Overrun::Removed, target, written, error, fd);
+    else if (error != 0)
+        return error;
+    if (error == 0) {
+        *placed = written;
+        if (placedFile) {
+            *placedFile = keeping.fd;
+            keeping.fd = -1;
+        }
+    }
+    return 0;
 }
 
 // The path a start finds `path` under: its folder without links (a folder the worker names
@@ -239,12 +245,11 @@ void noteRename(Taken& taken, const std::string& target, int file, bool returnin
 // Moves the file `name` of the folder open as `folder` (open as fd) to `to`, or the first free
 // name of the form candidate() gives, on the same file system: from its private folder, by a
 // rename. Where the target's name no longer holds the file right after the rename, another process
-// replaced or removed it there: its file stays, and the file's bytes are written beside it
-// (writeOverrun(), ESTALE with *why). 0, with the name it got in *placed, or the errno of the
+// acted there (writeOverrun()). 0, with the name it got in *placed, or the errno of the
 // failure (EXDEV across file systems, and between two mounts of one; EAGAIN where the file
 // changed), after which the file keeps its name (or, where even that failed, lies at *lies).
 int renameWithin(int folder, const std::string& name, int fd, const QString& to, const MoveHooks& hooks,
-                 QString* placed, std::string* lies, int* placedFile, QString* why)
+                 QString* placed, std::string* lies, int* placedFile)
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
@@ -269,7 +274,7 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         noteRename(taken, target, fd, false);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
-            return writeOverrun(fd, *placed, why);
+            return writeOverrun(fd, *placed, hooks, placed, placedFile);
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {
@@ -431,12 +436,14 @@ QString replacedReason()
                                        "to be taken on its own");
 }
 
-bool writeVersion(int fd, const QString& to, QString* why, QString* placed)
+bool writeVersion(int fd, const QString& to, QString* why, QString* placed, int* placedFile)
 {
-    int placedFile = -1;
-    const int error = writeWhole(fd, to, placed, &placedFile);
-    if (placedFile >= 0)
-        ::close(placedFile);
+    int written = -1;
+    const int error = writeWhole(fd, to, placed, &written);
+    if (placedFile)
+        *placedFile = written;
+    else if (written >= 0)
+        ::close(written);
     if (error != 0)
         *why = systemReason(error);
     return error == 0;
@@ -474,7 +481,7 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
     QString target;
     std::string lies;
     QString atTarget;
-    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile, &atTarget);
+    int error = across ? EXDEV : renameWithin(folder.fd, name, fd, to, hooks, &target, &lies, placedFile);
     if (error == EXDEV) {
         error = EEXIST;
         for (int i = 0; i < (hooks.nameTaken ? 1 : cNameCandidates) && error == EEXIST; ++i) {

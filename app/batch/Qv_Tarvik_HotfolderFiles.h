@@ -38,7 +38,8 @@ bool isSameFile(const QString& path, int fd);
 // reason, when it cannot be moved; then nothing is left at the target, and the file at `from`,
 // whichever it is, keeps that name. Renamed on one file system, a file whose target another
 // process replaced or removed right after the rename is written beside that process's file under
-// a free name (that file stays as it is), and the move says so as it fails. beforeTaking, when set, is called just before the name is
+// a free name (that file stays as it is); one moved on from there is left where it went
+// (MoveHooks::overrun). beforeTaking, when set, is called just before the name is
 // taken (a test puts another file under it there). unchanged, when set, is asked then too (across
 // file systems, once the copy is made): false means the file changed since the caller read it,
 // and it is not moved (nothing is left at the target). Asked before the name is taken, as taking
@@ -51,6 +52,15 @@ enum class OwnStep
 {
     Before,
     After
+};
+// What another process did at the target's name right after the file's rename there (on one file
+// system), before the move looked: it moved the file on from there (the file still has a name), or
+// it put a file of its own under that name or removed it (the file has no name left).
+enum class Overrun
+{
+    MovedOn,
+    Replaced,
+    Removed
 };
 // What the caller of moveFile() hears of and is asked as the file is moved.
 struct MoveHooks
@@ -89,6 +99,12 @@ struct MoveHooks
     // beside the copy either (keptError, keptAt empty), only in keptFd, the removed file's
     // descriptor. keptFd is for the call alone: dup it to keep it.
     std::function<void(int error, int keptError, const QString& keptAt, int keptFd)> notWrittenBack;
+    // Called where another process acted at the target's name right after the file's rename to
+    // `at` (Overrun); the move stands. A file moved on is left where it went, nothing written.
+    // One with no name left is written there again, under a free name (writtenAs); where that
+    // failed (error, the errno; writtenAs empty), only fd, the file's descriptor, holds its bytes
+    // (for the call alone: dup it to keep it). Without this hook, that failure fails the move.
+    std::function<void(Overrun how, const QString& at, const QString& writtenAs, int error, int fd)> overrun;
 };
 // The same, with *placed, when given, set to the path the file got, and *placedFile, when given, to
 // a descriptor of the file that stands there (the caller's to close): the file itself, or, across
@@ -100,9 +116,10 @@ bool moveFile(const QString& from, int fd, const QString& to, QString* why, cons
               QString* placed = nullptr, int* placedFile = nullptr);
 // Writes what the file open as fd holds, with its times, to a free name of the form
 // uniqueFilePath gives for `to`, as a copy of a move is put in place (a hidden temporary file
-// beside it, synced, renamed without replacing anything). False, with the system's reason, where
-// it could not; then nothing is left there.
-bool writeVersion(int fd, const QString& to, QString* why, QString* placed);
+// beside it, synced, renamed without replacing anything); *placedFile, when given, a descriptor of
+// what was written (the caller's to close). False, with the system's reason, where it could not;
+// then nothing is left there.
+bool writeVersion(int fd, const QString& to, QString* why, QString* placed, int* placedFile = nullptr);
 // Why a file was not moved out: another took its name meanwhile.
 QString replacedReason();
 // The bytes a process of the effective user `user` may write on the disk `disk` describes: the

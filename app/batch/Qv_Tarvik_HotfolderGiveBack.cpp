@@ -104,6 +104,22 @@ void removeReturned(const Placing& placing, const struct stat& file, uid_t user)
         removeSecondName(folder.fd, name, file);
 }
 
+// The file a returning note (placing) names still stands at its target, the very file (the user's
+// own regular file, not followed through a link): it is given the name `name` (where empty, its
+// name there) or a free one like it in the folder open as `to`. 1 where it was, 0 where nothing of
+// it stands there, -1 where it stays there, its move refused.
+int takeBackReturning(const Placing& placing, const std::string& name, int to, uid_t user)
+{
+    const std::size_t slash = placing.target.rfind('/');
+    Descriptor folder{FileReplacement::openFolder(slash == 0 ? std::string("/") : placing.target.substr(0, slash))};
+    const std::string there = placing.target.substr(slash + 1);
+    struct stat st;
+    if (folder.fd < 0 || ::fstatat(folder.fd, there.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != user || std::uint64_t(st.st_dev) != placing.device || std::uint64_t(st.st_ino) != placing.inode)
+        return 0;
+    return putBack(folder.fd, there, to, name.empty() ? there : name) ? 1 : -1;
+}
+
 } // namespace
 
 int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled) const
@@ -132,6 +148,7 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         const bool listed = FolderEntries::forEach(own.fd, [&](int, const dirent& entry) {
             struct stat file;
             if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cTakingNote) != 0 &&
+                std::strcmp(entry.d_name, cReturningNote) != 0 &&
                 std::strcmp(entry.d_name, cWritingBack) != 0 &&
                 ::fstatat(own.fd, entry.d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
                 files.emplace_back(entry.d_name);
@@ -182,7 +199,16 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
             given += back ? 1 : 0;
             left = left || !back;
         }
+        // Killed after a version written as it was renamed to its target sent it back, before it
+        // came back: the note is all that knows that what stands there was never converted. It
+        // comes back, to be converted, as the move meant.
+        if (files.empty() && noted && placing.returning) {
+            const int back = takeBackReturning(placing, takeNoted ? taking.name : std::string(), m_fd, user);
+            given += back > 0 ? 1 : 0;
+            left = back < 0;
+        }
         if (!left) {
+            ::unlinkat(own.fd, cReturningNote, 0);
             ::unlinkat(own.fd, cPlacingNote, 0);
             ::unlinkat(own.fd, cTakingNote, 0);
         }

@@ -227,6 +227,7 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
             &Qv_Tarvik_HotfolderItem::catchWorkerWaitsForRoom);
     connect(worker, &Qv_Tarvik_HotfolderWorker::kept, this, &Qv_Tarvik_HotfolderItem::catchWorkerKept);
     connect(worker, &Qv_Tarvik_HotfolderWorker::keptBack, this, &Qv_Tarvik_HotfolderItem::catchWorkerKeptBack);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::keptLeft, this, &Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft);
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.
@@ -412,17 +413,8 @@ void Qv_Tarvik_HotfolderItem::catchWorkerStuck(QString imageName)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
-    // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
-    // move into the error folder failed).
     Wait stuck = waitForLastError(Wait::Cause::Move);
-    stuck.converted = m_justConverted == imageName;
-    if (stuck.converted) {
-        --m_doneCount;
-        emit doneChanged(m_doneCount);
-    } else if (m_failedFileCount > 1) {
-        --m_failedFileCount;
-        --m_errorCount;
-    }
+    stuck.converted = countOnceWaiting(imageName);
     m_waits.insert(imageName, stuck);
     // Not an error like the others: it is done with, and waits for its folder alone.
     const QString target = QDir::toNativeSeparators(waitingTarget(stuck.converted));
@@ -451,10 +443,27 @@ void Qv_Tarvik_HotfolderItem::catchWorkerWaitsForRoom(QString imageName)
                   .arg(imageName, QDir::toNativeSeparators(m_processedFolderPath)));
 }
 
-void Qv_Tarvik_HotfolderItem::catchWorkerKept(QString imageName)
+void Qv_Tarvik_HotfolderItem::catchWorkerKept(QString imageName, bool moved)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
+    if (moved) {
+        // The file itself, converted or refused, waits for its folder as a file whose move waits:
+        // counted once, the wait it had (its move tried again) ended by the report just made.
+        Wait held = waitForLastError(Wait::Cause::Kept);
+        held.moved = true;
+        if (m_endedName == imageName) {
+            held.converted = m_ended.converted;
+            m_endedName.clear();
+        } else {
+            held.converted = countOnceWaiting(imageName);
+        }
+        m_kept.append({imageName, held});
+        setStatus(tr("'%1' is held by the hot folder until '%2' takes it.", "HotFolder status message")
+                      .arg(imageName, QDir::toNativeSeparators(waitingTarget(held.converted))));
+        emit errorsChanged();
+        return;
+    }
     // The report was of the version, not of the file it was written to: a wait of that file
     // (its move tried again) goes on, and the version is a file of its own, failed until it
     // was converted.
@@ -487,9 +496,36 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptBack(QString imageName, QString bac
                               .arg(imageName));
         return;
     }
+    if (wait.moved) {
+        // Where it should be now, as a file whose move waited.
+        wentOut(wait, tr("'%1' was written to '%2' as '%3' now that it takes it.", "HotFolder status message")
+                          .arg(imageName, QDir::toNativeSeparators(waitingTarget(wait.converted)), backAs));
+        return;
+    }
     // In the input folder now, it waits to be converted there as a file of its own; a file that
     // waited under that name before has left it.
     m_waits.insert(backAs, wait);
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString said, bool noted)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    const auto it = std::find_if(m_kept.begin(), m_kept.end(),
+                                 [&imageName](const QPair<QString, Wait>& kept) { return kept.first == imageName; });
+    if (it == m_kept.end()) {
+        setStatus(said);
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
+        return;
+    }
+    const Wait wait = it->second;
+    const int at = int(it - m_kept.begin());
+    leftWaiting(wait, said);
+    // The next start sends it on (keptBack()), or nothing will.
+    if (noted)
+        m_kept[at].second.line = said;
+    else
+        m_kept.remove(at);
 }
 
 QString Qv_Tarvik_HotfolderItem::waitingTarget(bool converted) const
@@ -529,6 +565,12 @@ void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
         return;
     const Wait wait = *it;
     m_waits.erase(it);
+    wentOut(wait, tr("'%1' was moved out of the input folder now that its folder takes it.", "HotFolder status message")
+                      .arg(imageName));
+}
+
+void Qv_Tarvik_HotfolderItem::wentOut(const Wait& wait, const QString& said)
+{
     // Done after all: no longer failed, and the failure no longer the last word. A refused file
     // stays failed.
     if (wait.converted) {
@@ -538,10 +580,22 @@ void Qv_Tarvik_HotfolderItem::catchWorkerMoved(QString imageName)
         emit doneChanged(m_doneCount);
     }
     unsay(wait);
-    const QString said = tr("'%1' was moved out of the input folder now that its folder takes it.",
-                            "HotFolder status message")
-                             .arg(imageName);
     setStatus(said);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
     emit errorsChanged();
+}
+
+bool Qv_Tarvik_HotfolderItem::countOnceWaiting(const QString& imageName)
+{
+    // Its failure was counted just now; it is not done, nor failed twice (a file refused whose
+    // move into the error folder failed).
+    const bool converted = m_justConverted == imageName;
+    if (converted) {
+        --m_doneCount;
+        emit doneChanged(m_doneCount);
+    } else if (m_failedFileCount > 1) {
+        --m_failedFileCount;
+        --m_errorCount;
+    }
+    return converted;
 }

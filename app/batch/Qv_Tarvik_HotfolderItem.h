@@ -106,9 +106,15 @@ public slots:
     void catchWorkerWaitsForRoom(QString imageName);
     // A version written as the file left that the input folder could not take back (the error
     // just reported) is kept: it counts once, as failed, until it went back and was converted
-    // (as backAs; no backAs: it was taken away from where it was kept).
-    void catchWorkerKept(QString imageName);
+    // (as backAs; no backAs: it was taken away from where it was kept). With moved, the file
+    // itself is held, its name at its target taken by another process: it counts once, as a file
+    // whose move waits does, until it was written there (as backAs).
+    void catchWorkerKept(QString imageName, bool moved = false);
     void catchWorkerKeptBack(QString imageName, QString backAs);
+    // The hot folder stopped while it held what it kept for imageName (said says where that is
+    // now): noted for the next start, it still waits for that start, said so; else the wait
+    // ends, its failure standing.
+    void catchWorkerKeptLeft(QString imageName, QString said, bool noted);
 
 private:
     void setStatus(const QString& status);
@@ -132,6 +138,8 @@ private:
         };
         Cause cause = Cause::Move;
         bool converted = false;
+        // Kept: the file itself, held until the folder it was moved to takes it.
+        bool moved = false;
         QString line, before;
     };
     // A wait for the file just reported, its failure counted by that report.
@@ -143,6 +151,13 @@ private:
     void unsay(const Wait& wait);
     // Its wait ended without the file going through: the failure stands, said instead as `said`.
     void leftWaiting(const Wait& wait, const QString& said);
+    // A file whose move waited went out after all, said as `said`: a converted one is done, no
+    // longer failed.
+    void wentOut(const Wait& wait, const QString& said);
+    // The file whose failure was just counted waits for its move (or for its bytes to be
+    // written): whether it was converted, its done then taken back; a refused one not counted
+    // twice.
+    bool countOnceWaiting(const QString& imageName);
 
     Qv_Tarvik_ImageParameter m_imageParameter;
     QString m_inputFolderPath;

@@ -72,6 +72,9 @@ bool Qv_Tarvik_HotfolderKeptNote::write(const QString& path, int* error) const
         o[QStringLiteral("name")] = v.name;
         o[QStringLiteral("folder")] = v.folder;
         o[QStringLiteral("keptName")] = v.keptName;
+        // Absent where it goes to the input folder, as in the notes before the field.
+        if (!v.goesTo.isEmpty())
+            o[QStringLiteral("goesTo")] = v.goesTo;
         // Numbers as text: a JSON number is a double, which does not hold every 64-bit value.
         o[QStringLiteral("device")] = QString::number(v.device);
         o[QStringLiteral("inode")] = QString::number(v.inode);
@@ -99,6 +102,7 @@ bool Qv_Tarvik_HotfolderKeptNote::read(const QString& path)
         v.name = text("name");
         v.folder = text("folder");
         v.keptName = text("keptName");
+        v.goesTo = text("goesTo");
         v.device = text("device").toULongLong(&ok[0]);
         v.inode = text("inode").toULongLong(&ok[1]);
         v.owner = text("owner").toUInt(&ok[2]);
@@ -106,7 +110,8 @@ bool Qv_Tarvik_HotfolderKeptNote::read(const QString& path)
         v.modified = text("modified").toLongLong(&ok[4]);
         const bool numbers = std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
         if (!numbers || !HotfolderNoteFile::isPlainName(v.name) || !HotfolderNoteFile::isPlainName(v.keptName) ||
-            v.folder.isEmpty() || v.size < 0) {
+            v.folder.isEmpty() || v.size < 0 ||
+            !(v.goesTo.isEmpty() || v.goesTo == QLatin1String("done") || v.goesTo == QLatin1String("error"))) {
             versions.clear();
             return false;
         }

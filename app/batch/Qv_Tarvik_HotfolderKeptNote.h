@@ -7,7 +7,8 @@
 
 // A version a client wrote into a source as it left, which the input folder could not take back,
 // is kept in the done or error folder, beside the copy of the version converted, until that
-// folder takes it (Qv_Tarvik_HotfolderMoves::retryKept()). In that folder it looks like the copy of
+// folder takes it (Qv_Tarvik_HotfolderMoves::retryKept()); so is what a stopping hot folder held
+// only through a descriptor, in whichever of its folders took it. In that folder it looks like the copy of
 // a source of its own name, and the error that named it goes with the run that said it: so each
 // such version is noted, in the user's own data folder (where nobody else writes), for the next
 // start to send it back and have it converted as the run would have. The note names each file by
@@ -21,6 +22,10 @@ struct Qv_Tarvik_HotfolderKeptNote
         QString name;
         // The folder it is kept in (as the hot folder names it), and its name there.
         QString folder, keptName;
+        // Where it goes: empty for the input folder (a version to be converted), "done" or "error"
+        // for the file moved there whose name another process took (its bytes, converted or
+        // refused, placed beside that process's file).
+        QString goesTo;
         quint64 device = 0, inode = 0;
         quint32 owner = 0;
         qint64 size = -1, modified = 0;

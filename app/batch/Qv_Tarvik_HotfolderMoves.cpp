@@ -35,12 +35,14 @@ QString systemReason(int error)
 } // namespace
 
 Qv_Tarvik_HotfolderMoves::Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>& input,
+                                                   const std::unique_ptr<Folder>& processed,
                                                    const std::unique_ptr<Folder>& done,
                                                    const std::unique_ptr<Folder>& error,
                                                    Qv_Tarvik_HotfolderVersions& versions,
                                                    const std::function<qint64()>& clock, const QString& pairNotePath,
                                                    Reports reports)
     : _input(input),
+      _processed(processed),
       _done(done),
       _error(error),
       _versions(versions),
@@ -61,10 +63,11 @@ void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, i
 {
     Kept k;
     k.name = name;
-    k.from = &target;
+    k.to = _input.get();
     k.fd = ::fcntl(keptFd, F_DUPFD_CLOEXEC, 0);
     const QString keptName = QFileInfo(keptAt).fileName();
     if (!keptAt.isEmpty()) {
+        k.from = &target;
         k.at = target.handlePath() + QLatin1Char('/') + keptName;
         k.keptName = keptName;
     }
@@ -93,24 +96,96 @@ void Qv_Tarvik_HotfolderMoves::keep(const QString& name, const Folder& target, i
         _reports.error(name, tr("It was written to as it left the input folder, and that version could not be put "
                                 "back there: %1, nor kept beside its copy in '%2': %3. The program holds it and "
                                 "writes it back to the input folder, to be converted, once that folder takes it; "
-                                "it is lost should the program end first.")
+                                "should the hot folder stop first, it is written into whichever of its folders "
+                                "takes it, and a kill loses it.")
                                  .arg(reason, target.path(), systemReason(keptError)));
     if (k.fd >= 0)
-        _reports.kept(name);
+        _reports.kept(name, false);
 }
 
-bool Qv_Tarvik_HotfolderMoves::noteKept(int* error) const
+void Qv_Tarvik_HotfolderMoves::overrun(const QString& name, const Folder& target, Files::Overrun how,
+                                       const QString& at, const QString& writtenAs, int error, int fd)
+{
+    const QString was = target.path() + QLatin1Char('/') + QFileInfo(at).fileName();
+    const QString written = QFileInfo(writtenAs).fileName();
+    // It went where it should, and on: no failure of the file, said beside its conversion.
+    if (how == Files::Overrun::MovedOn) {
+        _reports.warning(name, tr("right after it was moved to '%1', another process moved it on from there; "
+                                  "nothing was written there again")
+                                   .arg(was));
+        return;
+    }
+    if (error == 0) {
+        _reports.warning(name, how == Files::Overrun::Replaced
+                                   ? tr("right after it was moved to '%1', another process put a file of its own "
+                                        "under that name; that file is left as it is, and this file, which had no "
+                                        "name left, was written beside it as '%2'")
+                                         .arg(was, written)
+                                   : tr("right after it was moved to '%1', another process removed it; having no "
+                                        "name left, it was written there again as '%2'")
+                                         .arg(was, written));
+        return;
+    }
+    // Its bytes live in the descriptor alone: held, as a kept version is, until the folder takes
+    // them; never dropped.
+    Kept k;
+    k.name = name;
+    k.to = &target;
+    k.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int notHeld = k.fd < 0 ? errno : 0;
+    struct stat st;
+    k.size = k.fd >= 0 && ::fstat(k.fd, &st) == 0 ? qint64(st.st_size) : 0;
+    k.retry = Qv_Tarvik_HotfolderRetry(_clock());
+    if (k.fd < 0) {
+        _reports.error(name, tr("Right after it was moved to '%1', another process put a file of its own under that "
+                                "name or removed it; that file is left as it is, and this file, which has no name "
+                                "left, could not be written there again: %2, nor held: %3. It is lost.")
+                                 .arg(was, systemReason(error), systemReason(notHeld)));
+        return;
+    }
+    _kept.push_back(k);
+    _reports.error(name, tr("Right after it was moved to '%1', another process put a file of its own under that "
+                            "name or removed it; that file is left as it is, and this file, which has no name "
+                            "left, could not be written there again: %2. The program holds it and writes it into "
+                            "'%3' once that folder takes it; should the hot folder stop first, it is written into "
+                            "whichever of its folders takes it, and a kill loses it.")
+                             .arg(was, systemReason(error), target.path()));
+    _reports.kept(name, true);
+}
+
+bool Qv_Tarvik_HotfolderMoves::noteKept(int* error)
 {
     Qv_Tarvik_HotfolderKeptNote note;
     for (const Kept& k : _kept)
-        if (!k.at.isEmpty())
+        if (!k.at.isEmpty()) {
             note.versions.push_back(Qv_Tarvik_HotfolderKeptNote::Version::of(k.fd, k.name, k.from->path(), k.keptName));
+            note.versions.back().goesTo = roleOf(k.to);
+        }
+    bool written = note.versions.empty();
     if (_keptNotePath.isEmpty()) {
         if (error)
             *error = ENOENT;
-        return note.versions.empty();
+    } else {
+        written = note.write(_keptNotePath, error);
     }
-    return note.write(_keptNotePath, error);
+    // A note not written leaves the one before, which names what it named.
+    if (written)
+        for (Kept& k : _kept)
+            k.noted = !k.at.isEmpty();
+    return written;
+}
+
+QString Qv_Tarvik_HotfolderMoves::roleOf(const Folder* folder) const
+{
+    return folder == _done.get() ? QStringLiteral("done") : folder == _error.get() ? QStringLiteral("error") : QString();
+}
+
+const Qv_Tarvik_HotfolderMoves::Folder* Qv_Tarvik_HotfolderMoves::folderOf(const QString& role) const
+{
+    // A note of a run with an error folder, read by one without: refused files go to done now.
+    if (role == QLatin1String("error"))
+        return _error ? _error.get() : _done.get();
+    return role == QLatin1String("done") ? _done.get() : _input.get();
 }
 
 void Qv_Tarvik_HotfolderMoves::resumeKept(const QString& notePath)
@@ -121,14 +196,22 @@ void Qv_Tarvik_HotfolderMoves::resumeKept(const QString& notePath)
     for (const Qv_Tarvik_HotfolderKeptNote::Version& v : note.versions) {
         // Only where the hot folder still keeps its files there, and only the very file kept: a
         // file another put under its name since, or the user's own of that name, stays as it is.
-        const Folder* from = _done && _done->path() == v.folder     ? _done.get()
-                             : _error && _error->path() == v.folder ? _error.get()
-                                                                    : nullptr;
-        if (!from)
+        const Folder* from = nullptr;
+        for (const Folder* folder : {_done.get(), _error.get(), _processed.get()})
+            if (!from && folder && folder->path() == v.folder)
+                from = folder;
+        if (!from) {
+            // Its folder is no longer one of this hot folder's (a setting changed): it stays
+            // where it lies, and the operator is told where that is.
+            _reports.error(v.name, tr("A version of it that an earlier run kept lies at '%1' and is not taken back: "
+                                      "'%2' is no longer a folder of this hot folder. It stays there.")
+                                       .arg(v.folder + QLatin1Char('/') + v.keptName, v.folder));
             continue;
+        }
         Kept k;
         k.name = v.name;
         k.from = from;
+        k.to = folderOf(v.goesTo);
         k.keptName = v.keptName;
         k.at = from->handlePath() + QLatin1Char('/') + v.keptName;
         k.fd = Files::openRegular(k.at);
@@ -150,14 +233,18 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
 {
     for (auto it = _kept.begin(); it != _kept.end();) {
         Kept& k = *it;
-        // Only once the input folder can plausibly take it; a try that fails all the same is
-        // made ever less often.
-        if (!k.retry.tryNow(_clock(), [&] { return _looks.canTake(*_input, *k.from, {k.size}, _clock()); })) {
+        // Only once its folder can plausibly take it; a try that fails all the same is made ever
+        // less often. Bytes only the descriptor holds are written whole: they need the room.
+        const auto able = [&] {
+            return k.at.isEmpty() ? _looks.canHold(*k.to, {k.size}, _clock())
+                                  : _looks.canTake(*k.to, *k.from, {k.size}, _clock());
+        };
+        if (!k.retry.tryNow(_clock(), able)) {
             ++it;
             continue;
         }
         QString why, placed;
-        const QString to = _input->handlePath() + QLatin1Char('/') + k.name;
+        const QString to = k.to->handlePath() + QLatin1Char('/') + k.name;
         // Taken away from where it was kept, it is the user's now.
         const bool there = k.at.isEmpty() || Files::isSameFile(k.at, k.fd);
         if (there && !(k.at.isEmpty() ? Files::writeVersion(k.fd, to, &why, &placed)
@@ -175,6 +262,91 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
         if (noted)
             noteKept();
     }
+}
+
+bool Qv_Tarvik_HotfolderMoves::writeAtStop(Kept& k, QString* placed, QString* why)
+{
+    if (Files::writeVersion(k.fd, k.to->handlePath() + QLatin1Char('/') + k.name, why, placed))
+        return true;
+    for (const Folder* folder : {_done.get(), _error.get(), _processed.get()}) {
+        QString elsewhere;
+        int written = -1;
+        if (!folder || folder == k.to ||
+            !Files::writeVersion(k.fd, folder->handlePath() + QLatin1Char('/') + k.name, why, &elsewhere, &written))
+            continue;
+        // What the note names is the file written, no longer the removed one.
+        ::close(k.fd);
+        k.fd = written;
+        k.from = folder;
+        k.keptName = QFileInfo(elsewhere).fileName();
+        k.at = folder->handlePath() + QLatin1Char('/') + k.keptName;
+        placed->clear();
+        return true;
+    }
+    return false;
+}
+
+void Qv_Tarvik_HotfolderMoves::keepAtStop()
+{
+    struct Said
+    {
+        QString name, words;
+        bool noted;
+    };
+    std::vector<Said> said;
+    for (auto it = _kept.begin(); it != _kept.end();) {
+        Kept& k = *it;
+        if (!k.at.isEmpty()) {
+            ++it;
+            continue;
+        }
+        QString placed, why;
+        if (!writeAtStop(k, &placed, &why)) {
+            said.push_back({k.name,
+                            k.to != _input.get()
+                                ? tr("The hot folder stopped while it held '%1', which none of its folders took (%2): "
+                                     "that file is lost.")
+                                      .arg(k.name, why)
+                                : tr("The hot folder stopped while it held a version of '%1' written as it left, "
+                                     "which none of its folders took (%2): that version is lost.")
+                                      .arg(k.name, why),
+                            false});
+        } else if (!placed.isEmpty()) {
+            // Where it was going all along.
+            _reports.keptBack(k.name, QFileInfo(placed).fileName());
+        } else {
+            k.writtenAtStop = true;
+            ++it;
+            continue;
+        }
+        ::close(k.fd);
+        it = _kept.erase(it);
+    }
+    const bool unnoted = std::any_of(_kept.begin(), _kept.end(), [](const Kept& k) { return !k.noted; });
+    int noteError = 0;
+    const bool noted = !unnoted || noteKept(&noteError);
+    for (const Kept& k : _kept) {
+        const QString at = k.from->path() + QLatin1Char('/') + k.keptName;
+        if (!noted && !k.noted)
+            said.push_back({k.name,
+                            tr("The hot folder stopped; what it kept of '%1' lies at '%2' and is not taken further "
+                               "at its next start, as its note could not be written to '%3': %4.")
+                                .arg(k.name, at, _keptNotePath, systemReason(noteError)),
+                            false});
+        else if (k.writtenAtStop)
+            said.push_back({k.name,
+                            k.to != _input.get()
+                                ? tr("The hot folder stopped while it held '%1', which '%3' did not take: it was "
+                                     "written to '%2' and goes into '%3' at its next start.")
+                                      .arg(k.name, at, k.to->path())
+                                : tr("The hot folder stopped while it held a version of '%1' written as it left: that "
+                                     "version was written to '%2' and goes back to the input folder, to be "
+                                     "converted, at its next start.")
+                                      .arg(k.name, at),
+                            true});
+    }
+    for (const Said& s : said)
+        _reports.keptLeft(s.name, s.words, s.noted);
 }
 
 Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QString& name, const QString& path, int fd,
@@ -214,6 +386,11 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     // the one converted stands, and that version is kept, said as what it is.
     hooks.notWrittenBack = [&](int error, int keptError, const QString& keptAt, int keptFd) {
         keep(name, target, error, keptError, keptAt, keptFd);
+    };
+    // Another process at its name in target right after its rename there: said, and bytes with no
+    // name left that could not be written there again held.
+    hooks.overrun = [&](Files::Overrun how, const QString& at, const QString& writtenAs, int error, int keptFd) {
+        overrun(name, target, how, at, writtenAs, error, keptFd);
     };
     if (Files::moveFile(path, fd, target.handlePath() + QLatin1Char('/') + (to.isEmpty() ? name : to), why, hooks,
                         placed, placedFile))

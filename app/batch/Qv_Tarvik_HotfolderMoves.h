@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/batch/Qv_Tarvik_HotfolderFiles.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
 #include "app/batch/Qv_Tarvik_HotfolderRetry.h"
 #include "app/batch/Qv_Tarvik_HotfolderVersions.h"
@@ -99,16 +100,18 @@ public:
         std::function<void(const QString& name)> stuck;
         std::function<void(const QString& name)> moved;
         std::function<void(const QString& name)> gone;
-        std::function<void(const QString& name)> kept;
+        std::function<void(const QString& name, const QString& reason)> warning;
+        std::function<void(const QString& name, bool moved)> kept;
         std::function<void(const QString& name, const QString& backAs)> keptBack;
+        std::function<void(const QString& name, const QString& said, bool noted)> keptLeft;
     };
 
-    // The worker's input, done and error folders (opened by the worker; no error folder where
-    // refused files go to the done folder), the versions of the files it takes, its clock and the
+    // The worker's input, processed, done and error folders (opened by the worker; no error folder
+    // where refused files go to the done folder), the versions of the files it takes, its clock and the
     // path of the note of a pair's move (set by the worker as it opens the folders): all the
     // worker's, living as long as this.
-    Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>& input, const std::unique_ptr<Folder>& done,
-                             const std::unique_ptr<Folder>& error, Qv_Tarvik_HotfolderVersions& versions,
+    Qv_Tarvik_HotfolderMoves(const std::unique_ptr<Folder>& input, const std::unique_ptr<Folder>& processed,
+                             const std::unique_ptr<Folder>& done, const std::unique_ptr<Folder>& error, Qv_Tarvik_HotfolderVersions& versions,
                              const std::function<qint64()>& clock, const QString& pairNotePath, Reports reports);
 
     ~Qv_Tarvik_HotfolderMoves();
@@ -140,6 +143,11 @@ public:
     // notePath (Qv_Tarvik_HotfolderKeptNote) names them, go back as this run's do (retryKept());
     // the versions this run keeps are noted there too, until they went back.
     void resumeKept(const QString& notePath);
+    // As the hot folder stops: what only a descriptor holds (a version no folder took, the bytes of
+    // a file whose name at its target another process took) is written into whichever of its
+    // folders takes it, under a free name, and noted for the next start; what no folder takes,
+    // or what could not be noted, is said (keptLeft), as is every wait that thus ends.
+    void keepAtStop();
 
     // The record of `name` where it still stands for the file now under it (with that data file);
     // null otherwise, a record of another file dropped.
@@ -233,6 +241,7 @@ private:
     static constexpr int cPairNameTries = 100;
 
     const std::unique_ptr<Folder>& _input;
+    const std::unique_ptr<Folder>& _processed;
     const std::unique_ptr<Folder>& _done;
     const std::unique_ptr<Folder>& _error;
     Qv_Tarvik_HotfolderVersions& _versions;
@@ -251,17 +260,24 @@ private:
     // The last move's file could not be given its name back, and lies hidden there.
     bool _notGivenBack = false;
     QString _hiddenAt;
-    // Versions the input folder could not take back, kept until it does (retryKept()): the name
-    // they go back under, the folder they were kept in (its path there, or none where only the
-    // descriptor holds them, and their name there), the descriptor (owned), their size and when
-    // they are tried again.
+    // Versions the input folder could not take back, kept until it does (retryKept()), and the
+    // bytes of files moved out whose name at their target another process took, which could not
+    // be written there again, kept until that folder takes them: the name they go under, the
+    // folder they were kept in (and their path and name there; none where only the descriptor
+    // holds them), the folder they go to (the input folder, or the target of the file moved),
+    // the descriptor (owned), their size and when they are tried again.
     struct Kept
     {
         QString name, at, keptName;
         const Folder* from = nullptr;
+        const Folder* to = nullptr;
         int fd = -1;
         qint64 size = 0;
         Qv_Tarvik_HotfolderRetry retry;
+        // The note for the next start names it; it was written into a folder as the hot folder
+        // stopped.
+        bool noted = false;
+        bool writtenAtStop = false;
     };
     std::vector<Kept> _kept;
     // Where the versions kept in a folder are noted for the next start; empty without a data
@@ -269,9 +285,21 @@ private:
     QString _keptNotePath;
     // Notes every version kept in a folder in place of the note before; false, with the
     // system's error, where the note cannot be written.
-    bool noteKept(int* error = nullptr) const;
+    bool noteKept(int* error = nullptr);
     // Keeps the version told by MoveHooks::notWrittenBack of the file `name` moved to target, and
     // says so, once, with the system's words and where it is.
     void keep(const QString& name, const Folder& target, int error, int keptError, const QString& keptAt,
               int keptFd);
+    // Says what MoveHooks::overrun told of the file `name` moved to target, and keeps its bytes
+    // where they could not be written there again.
+    void overrun(const QString& name, const Folder& target, Qv_Tarvik_HotfolderFiles::Overrun how, const QString& at,
+                 const QString& writtenAs, int error, int fd);
+    // Where a version kept goes: the name of its folder in the note, and back.
+    QString roleOf(const Folder* folder) const;
+    const Folder* folderOf(const QString& role) const;
+    // Writes the kept k, which only its descriptor holds, into the folder it goes to (*placed: the
+    // name it got there), or else under a free name into the first of the hot folder's other
+    // folders that takes it (k is then kept there). False, with the system's words of the last
+    // failure in *why, where none took it.
+    bool writeAtStop(Kept& k, QString* placed, QString* why);
 };

@@ -23,7 +23,19 @@ bool Qv_Tarvik_HotfolderLooks::canTake(const Qv_Tarvik_HotfolderFolder& target, 
     // whole blocks: a data file that fits where its header then does not is copied for nothing.
     const bool across =
         there.device != here.device || (there.mount != 0 && here.mount != 0 && there.mount != here.mount);
-    if (!across || there.freeBytes < 0)
+    return !across || holds(there, sizes);
+}
+
+bool Qv_Tarvik_HotfolderLooks::canHold(const Qv_Tarvik_HotfolderFolder& target, std::initializer_list<qint64> sizes,
+                                       qint64 now)
+{
+    const Look& there = lookAt(target, now);
+    return there.writable && holds(there, sizes);
+}
+
+bool Qv_Tarvik_HotfolderLooks::holds(const Look& there, std::initializer_list<qint64> sizes)
+{
+    if (there.freeBytes < 0)
         return true;
     qint64 blocks = 0;
     for (const qint64 size : sizes)

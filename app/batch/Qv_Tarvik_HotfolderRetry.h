@@ -72,6 +72,9 @@ public:
     // read is given the benefit of the doubt.
     bool canTake(const Qv_Tarvik_HotfolderFolder& target, const Qv_Tarvik_HotfolderFolder& from,
                  std::initializer_list<qint64> sizes, qint64 now);
+    // Whether target can plausibly take files of those sizes written there whole (bytes only a
+    // descriptor holds).
+    bool canHold(const Qv_Tarvik_HotfolderFolder& target, std::initializer_list<qint64> sizes, qint64 now);
 
 private:
     struct Look
@@ -87,5 +90,8 @@ private:
         qint64 block = 1;
     };
     const Look& lookAt(const Qv_Tarvik_HotfolderFolder& folder, qint64 now);
+    // Whether the free bytes the look `there` saw hold the files of those sizes, each in whole
+    // blocks.
+    static bool holds(const Look& there, std::initializer_list<qint64> sizes);
     std::vector<Look> m_looks;
 };

@@ -168,23 +168,30 @@ bool Taken::putBack()
 
 int Taken::notePlacing(const std::string& target, const struct stat& made, bool returning)
 {
-    if (m_noted)
+    // The note of a placing stays until that of the file coming back is whole.
+    if (m_noted && !returning)
         forgetPlacing();
+    const char* note = returning ? cReturningNote : cPlacingNote;
     const std::string text = (returning ? cReturningMark : cPlacingMark) +
                              std::to_string(std::uint64_t(made.st_dev)) + ' ' +
                              std::to_string(std::uint64_t(made.st_ino)) + '\n' + target + '\0';
-    const int error = writeNote(m_own, cPlacingNote, text);
-    if (error == 0)
+    const int error = writeNote(m_own, note, text);
+    if (error == 0) {
         m_noted = true;
-    else
+        if (returning)
+            ::unlinkat(m_own, cPlacingNote, 0);
+    } else {
         forgetPlacing();
+    }
     return error;
 }
 
 void Taken::forgetPlacing()
 {
-    if (m_own >= 0)
+    if (m_own >= 0) {
+        ::unlinkat(m_own, cReturningNote, 0);
         ::unlinkat(m_own, cPlacingNote, 0);
+    }
     m_noted = false;
 }
 
@@ -268,8 +275,16 @@ bool takingNoted(int own, uid_t user, Taking* taking)
 
 bool placingNoted(int own, uid_t user, Placing* placing)
 {
+    // A note of the file coming back cut short by a kill leaves the one of its placing.
     std::string text;
-    if (!readNote(own, cPlacingNote, user, cPlacingNoteBytes, &text))
+    for (const char* note : {cReturningNote, cPlacingNote}) {
+        std::string read;
+        if (readNote(own, note, user, cPlacingNoteBytes, &read) && read.back() == '\0') {
+            text = read;
+            break;
+        }
+    }
+    if (text.empty())
         return false;
     placing->returning = text.compare(0, sizeof cReturningMark - 1, cReturningMark) == 0;
     const std::size_t mark = placing->returning ? sizeof cReturningMark - 1 : sizeof cPlacingMark - 1;

@@ -34,6 +34,11 @@ constexpr mode_t cOwnMark = S_ISVTX;
 // and inode as well as by its path: where others write, anybody may put a file of the same bytes
 // under that path, and only the program's own copy may cost the source.
 constexpr char cPlacingNote[] = ".tarvik-placing";
+// In a private folder beside the file taken: the note of a file renamed to its target that comes
+// back (a version was written to it as it was renamed), in the form of cPlacingNote. Written
+// beside that note, which goes only once this one is whole: from the moment the move knows the
+// file comes back, a start after a kill finds that out, and brings it back from the target.
+constexpr char cReturningNote[] = ".tarvik-returning";
 // In a private folder beside the file taken, written before the rename that takes it: its device
 // and inode, the count of its names at that moment, and the name it was taken from. Where rename
 // flags are refused, a rename is a link and an unlink, and a kill between the two leaves the file
@@ -142,9 +147,9 @@ struct Taking
 // The note of the take of the private folder open as own, read as placingNoted() reads its note.
 bool takingNoted(int own, uid_t user, Taking* taking);
 
-// The note of the private folder open as own, read through the descriptor it was checked by:
-// the user's own regular file, of a size a note can have, written whole in its one form. False
-// where there is none, or anything else lies there.
+// The note of the private folder open as own (of a file coming back, where there is one whole),
+// read through the descriptor it was checked by: the user's own regular file, of a size a note can
+// have, written whole in its one form. False where there is none, or anything else lies there.
 bool placingNoted(int own, uid_t user, Placing* placing);
 
 } // namespace Qv_Tarvik_HotfolderTake

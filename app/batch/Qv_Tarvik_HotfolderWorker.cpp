@@ -36,12 +36,15 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
           return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
               .count();
       }),
-      _moves(_input, _done, _error, _versions, _clock, _pairNotePath,
+      _moves(_input, _processed, _done, _error, _versions, _clock, _pairNotePath,
              {[this](const QString& name, const QString& reason) { emit error(name, reason); },
               [this](const QString& name, const QString& reason) { emit held(name, reason, true); },
               [this](const QString& name) { emit stuck(name); }, [this](const QString& name) { emit moved(name); },
-              [this](const QString& name) { emit gone(name); }, [this](const QString& name) { emit kept(name); },
-              [this](const QString& name, const QString& backAs) { emit keptBack(name, backAs); }})
+              [this](const QString& name) { emit gone(name); },
+              [this](const QString& name, const QString& reason) { emit warning(name, reason); },
+              [this](const QString& name, bool moved) { emit kept(name, moved); },
+              [this](const QString& name, const QString& backAs) { emit keptBack(name, backAs); },
+              [this](const QString& name, const QString& said, bool noted) { emit keptLeft(name, said, noted); }})
 {
     _labPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false);
     _rgbPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB);
@@ -118,6 +121,8 @@ void Qv_Tarvik_HotfolderWorker::process()
             }
         }
     }
+    // Nothing it holds ends with it unsaid.
+    _moves.keepAtStop();
     // Its exiftool belongs to this thread.
     _exiftool.reset();
     emit finished();

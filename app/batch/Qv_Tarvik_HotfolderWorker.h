@@ -172,7 +172,8 @@ signals:
     void convertedWith(QString imageName, QString profile);
     // The file failed, or could not be moved out of the input folder: reason says why.
     void error(QString imageName, QString reason);
-    // The file was converted, with a shortcoming (its metadata not copied).
+    // The file was converted, with a shortcoming (its metadata not copied), or was moved out with
+    // something to tell (another process moved it on from the done folder right after).
     void warning(QString imageName, QString reason);
     // The hot folder stops on its own: one of its folders is missing or no longer the same.
     void halted(QString reason);
@@ -195,11 +196,18 @@ signals:
     // it waits in the input folder until room is made there. Sent at every such try.
     void waitsForRoom(QString imageName);
     // A version of the file written as it left could not be put back into the input folder
-    // (reported by error() just before): it is kept until that folder takes it back.
-    void kept(QString imageName);
-    // The version kept for imageName went back into the input folder as backAs, to be converted
-    // there; with no backAs, it was taken away from where it was kept and is not put back.
+    // (reported by error() just before): it is kept until that folder takes it back. With moved,
+    // it is the file itself, moved out, whose name at its target another process took right
+    // after and whose bytes could not be written there again: held until that folder takes them.
+    void kept(QString imageName, bool moved);
+    // What was kept for imageName went back into the input folder as backAs, to be converted
+    // there (moved: was written into the folder the file was moved to as backAs); with no backAs,
+    // it was taken away from where it was kept and is not put back.
     void keptBack(QString imageName, QString backAs);
+    // The hot folder stops while it holds what it kept for imageName only through a descriptor,
+    // or unnoted: said tells where it was written, noted for the next start to take it on (noted),
+    // or that it is lost, or that the next start does not know of it.
+    void keptLeft(QString imageName, QString said, bool noted);
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape

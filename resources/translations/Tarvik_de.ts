@@ -1661,6 +1661,16 @@
         <translation>Eine beim Verlassen geschriebene Fassung von „%1“ wird aufbewahrt, bis „%2“ sie wieder aufnimmt.</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is held by the hot folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wird vom überwachten Ordner festgehalten, bis „%2“ sie aufnimmt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was written to &apos;%2&apos; as &apos;%3&apos; now that it takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation>„%1“ wurde nach „%2“ als „%3“ geschrieben, da dieser Ordner sie nun aufnimmt.</translation>
+    </message>
+    <message>
         <source>The version of &apos;%1&apos; kept as it left was taken away from where it was kept: it is no longer put back into the input folder.</source>
         <comment>HotFolder status message</comment>
         <translation>Die beim Verlassen aufbewahrte Fassung von „%1“ wurde von dort entfernt, wo sie aufbewahrt wurde: sie wird nicht mehr in den Eingangsordner zurückgelegt.</translation>
@@ -1805,8 +1815,52 @@
         <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1. Sie wird unter „%2“ aufbewahrt und kommt in den Eingangsordner zurück, um umgewandelt zu werden, sobald dieser sie aufnimmt; ihre Notiz für den nächsten Start konnte nicht nach „%3“ geschrieben werden: %4, daher bleibt sie dort, falls das Programm vorher endet.</translation>
     </message>
     <message>
-        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
-        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1, und auch nicht neben ihrer Kopie in „%2“ aufbewahrt werden: %3. Das Programm hält sie fest und schreibt sie in den Eingangsordner zurück, um sie umzuwandeln, sobald dieser sie aufnimmt; endet das Programm vorher, geht sie verloren.</translation>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; should the hot folder stop first, it is written into whichever of its folders takes it, and a kill loses it.</source>
+        <translation>Sie wurde beschrieben, als sie den Eingangsordner verließ, und diese Fassung konnte nicht dorthin zurückgelegt werden: %1, und auch nicht neben ihrer Kopie in „%2“ aufbewahrt werden: %3. Das Programm hält sie fest und schreibt sie in den Eingangsordner zurück, um sie umzuwandeln, sobald dieser sie aufnimmt; hält der überwachte Ordner vorher an, wird sie in denjenigen seiner Ordner geschrieben, der sie aufnimmt, und ein erzwungenes Beenden (kill) lässt sie verloren gehen.</translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process moved it on from there; nothing was written there again</source>
+        <translation>gleich nachdem sie nach „%1“ verschoben wurde, hat ein anderer Prozess sie von dort weiterverschoben; dort wurde nichts erneut geschrieben</translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process put a file of its own under that name; that file is left as it is, and this file, which had no name left, was written beside it as &apos;%2&apos;</source>
+        <translation>gleich nachdem sie nach „%1“ verschoben wurde, hat ein anderer Prozess eine eigene Datei unter diesen Namen gelegt; jene Datei wurde so belassen, und diese Datei, die keinen Namen mehr hatte, wurde daneben als „%2“ geschrieben</translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process removed it; having no name left, it was written there again as &apos;%2&apos;</source>
+        <translation>gleich nachdem sie nach „%1“ verschoben wurde, hat ein anderer Prozess sie entfernt; da sie keinen Namen mehr hatte, wurde sie dort erneut als „%2“ geschrieben</translation>
+    </message>
+    <message>
+        <source>Right after it was moved to &apos;%1&apos;, another process put a file of its own under that name or removed it; that file is left as it is, and this file, which has no name left, could not be written there again: %2, nor held: %3. It is lost.</source>
+        <translation>Gleich nachdem sie nach „%1“ verschoben wurde, hat ein anderer Prozess eine eigene Datei unter diesen Namen gelegt oder sie entfernt; jene Datei wurde so belassen, und diese Datei, die keinen Namen mehr hat, konnte dort nicht erneut geschrieben werden: %2, und auch nicht festgehalten werden: %3. Sie ist verloren.</translation>
+    </message>
+    <message>
+        <source>Right after it was moved to &apos;%1&apos;, another process put a file of its own under that name or removed it; that file is left as it is, and this file, which has no name left, could not be written there again: %2. The program holds it and writes it into &apos;%3&apos; once that folder takes it; should the hot folder stop first, it is written into whichever of its folders takes it, and a kill loses it.</source>
+        <translation>Gleich nachdem sie nach „%1“ verschoben wurde, hat ein anderer Prozess eine eigene Datei unter diesen Namen gelegt oder sie entfernt; jene Datei wurde so belassen, und diese Datei, die keinen Namen mehr hat, konnte dort nicht erneut geschrieben werden: %2. Das Programm hält sie fest und schreibt sie nach „%3“, sobald dieser Ordner sie aufnimmt; hält der überwachte Ordner vorher an, wird sie in denjenigen seiner Ordner geschrieben, der sie aufnimmt, und ein erzwungenes Beenden (kill) lässt sie verloren gehen.</translation>
+    </message>
+    <message>
+        <source>A version of it that an earlier run kept lies at &apos;%1&apos; and is not taken back: &apos;%2&apos; is no longer a folder of this hot folder. It stays there.</source>
+        <translation>Eine Fassung davon, die ein früherer Lauf aufbewahrt hat, liegt unter „%1“ und wird nicht zurückgeholt: „%2“ ist kein Ordner dieses überwachten Ordners mehr. Sie bleibt dort.</translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which none of its folders took (%2): that file is lost.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er „%1“ festhielt, die keiner seiner Ordner aufnahm (%2): diese Datei ist verloren.</translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held a version of &apos;%1&apos; written as it left, which none of its folders took (%2): that version is lost.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er eine beim Verlassen geschriebene Fassung von „%1“ festhielt, die keiner seiner Ordner aufnahm (%2): diese Fassung ist verloren.</translation>
+    </message>
+    <message>
+        <source>The hot folder stopped; what it kept of &apos;%1&apos; lies at &apos;%2&apos; and is not taken further at its next start, as its note could not be written to &apos;%3&apos;: %4.</source>
+        <translation>Der überwachte Ordner hat angehalten; was er von „%1“ aufbewahrt hat, liegt unter „%2“ und wird bei seinem nächsten Start nicht weitergeführt, da seine Notiz nicht nach „%3“ geschrieben werden konnte: %4.</translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%3&apos; did not take: it was written to &apos;%2&apos; and goes into &apos;%3&apos; at its next start.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er „%1“ festhielt, die „%3“ nicht aufnahm: sie wurde nach „%2“ geschrieben und kommt bei seinem nächsten Start nach „%3“.</translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held a version of &apos;%1&apos; written as it left: that version was written to &apos;%2&apos; and goes back to the input folder, to be converted, at its next start.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er eine beim Verlassen geschriebene Fassung von „%1“ festhielt: diese Fassung wurde nach „%2“ geschrieben und kommt bei seinem nächsten Start in den Eingangsordner zurück, um umgewandelt zu werden.</translation>
     </message>
     <message>
         <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
@@ -1835,18 +1889,6 @@
     <message>
         <source>No private temporary folder could be made.</source>
         <translation>Es konnte kein privater temporärer Ordner angelegt werden.</translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process put a file of its own under its name; that file is left as it is, and this file was written beside it as &apos;%1&apos;</source>
-        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess eine eigene Datei unter ihren Namen gelegt; jene Datei wurde so belassen, und diese Datei wurde daneben als „%1“ geschrieben</translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process removed it; it was written there again as &apos;%1&apos;</source>
-        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess sie entfernt; sie wurde dort erneut als „%1“ geschrieben</translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process put a file of its own under its name or removed it; that file is left as it is, and this file, which has no name left, could not be written there: %1</source>
-        <translation>gleich nachdem sie dorthin verschoben wurde, hat ein anderer Prozess eine eigene Datei unter ihren Namen gelegt oder sie entfernt; jene Datei wurde so belassen, und diese Datei, die keinen Namen mehr hat, konnte dort nicht geschrieben werden: %1</translation>
     </message>
     <message>
         <source>another file took its name in the input folder; that file stays there, to be taken on its own</source>

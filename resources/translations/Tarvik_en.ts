@@ -1659,6 +1659,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is held by the hot folder until &apos;%2&apos; takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was written to &apos;%2&apos; as &apos;%3&apos; now that it takes it.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The version of &apos;%1&apos; kept as it left was taken away from where it was kept: it is no longer put back into the input folder.</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
@@ -1803,7 +1813,51 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; it is lost should the program end first.</source>
+        <source>It was written to as it left the input folder, and that version could not be put back there: %1, nor kept beside its copy in &apos;%2&apos;: %3. The program holds it and writes it back to the input folder, to be converted, once that folder takes it; should the hot folder stop first, it is written into whichever of its folders takes it, and a kill loses it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process moved it on from there; nothing was written there again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process put a file of its own under that name; that file is left as it is, and this file, which had no name left, was written beside it as &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>right after it was moved to &apos;%1&apos;, another process removed it; having no name left, it was written there again as &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right after it was moved to &apos;%1&apos;, another process put a file of its own under that name or removed it; that file is left as it is, and this file, which has no name left, could not be written there again: %2, nor held: %3. It is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right after it was moved to &apos;%1&apos;, another process put a file of its own under that name or removed it; that file is left as it is, and this file, which has no name left, could not be written there again: %2. The program holds it and writes it into &apos;%3&apos; once that folder takes it; should the hot folder stop first, it is written into whichever of its folders takes it, and a kill loses it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A version of it that an earlier run kept lies at &apos;%1&apos; and is not taken back: &apos;%2&apos; is no longer a folder of this hot folder. It stays there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which none of its folders took (%2): that file is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held a version of &apos;%1&apos; written as it left, which none of its folders took (%2): that version is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hot folder stopped; what it kept of &apos;%1&apos; lies at &apos;%2&apos; and is not taken further at its next start, as its note could not be written to &apos;%3&apos;: %4.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%3&apos; did not take: it was written to &apos;%2&apos; and goes into &apos;%3&apos; at its next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hot folder stopped while it held a version of &apos;%1&apos; written as it left: that version was written to &apos;%2&apos; and goes back to the input folder, to be converted, at its next start.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1832,18 +1886,6 @@
     </message>
     <message>
         <source>No private temporary folder could be made.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process put a file of its own under its name; that file is left as it is, and this file was written beside it as &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process removed it; it was written there again as &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>right after it was moved there, another process put a file of its own under its name or removed it; that file is left as it is, and this file, which has no name left, could not be written there: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -9,6 +9,7 @@
 #include "../FreshHome.h"
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
+#include "DiskMount.h"
 #include "HotfolderRun.h"
 #include "app/batch/Qv_Tarvik_HotfolderWorker.h"
 #include "app/core/Qv_Tarvik_ImageParameter.h"
@@ -207,41 +208,6 @@ bool rewriteInPlace(const QString& path, bool timesKept = false)
     const struct timespec later[2] = {{0, UTIME_NOW}, {::time(nullptr) + 60, 0}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), timesKept ? &before.st_atim : later, 0) == 0;
 }
-
-// A file system mounted on a folder for the length of a test (root only): another folder bound
-// to it (a second mount of the same disk), or a small tmpfs filled to its last block, or to all
-// but `room` bytes.
-struct Mount
-{
-    QString path;
-    bool mounted = false;
-    bool roomLeft = false;
-    Mount(const QString& folder, const QString& boundTo, qint64 room = 0)
-        : path(folder)
-    {
-        if (::geteuid() != 0)
-            return;
-        if (!boundTo.isEmpty()) {
-            mounted = ::mount(QFile::encodeName(boundTo).constData(), QFile::encodeName(folder).constData(), nullptr,
-                              MS_BIND, nullptr) == 0;
-            return;
-        }
-        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") == 0;
-        QFile filler(folder + QStringLiteral("/.filler"));
-        if (mounted && filler.open(QIODevice::WriteOnly))
-            while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
-            }
-        filler.close();
-        // A room of its own: the filler is cut short by that much.
-        if (mounted && room > 0)
-            roomLeft = ::truncate(QFile::encodeName(filler.fileName()).constData(), filler.size() - room) == 0;
-    }
-    ~Mount()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
-    }
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
+#include "DiskMount.h"
 #include "KilledChild.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
@@ -27,8 +28,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,10 +81,11 @@ std::atomic<bool> refuseRenameFlags{false};
 std::string watched;
 constexpr char cRunArgument[] = "--run-until-stopped";
 // Another process at the done folder's name of a source, right after the source's rename there
-// out of its private folder: while armed, it renames overrunWith (its own file) over that name in
-// overrunFolder, or removes the name where overrunWith is empty. Once.
+// out of its private folder: while armed, it renames overrunWith (its own file, written as
+// ".other.tif" there unless that stands already) over that name in overrunFolder, or moves the
+// file on to overrunOnward, or removes the name where neither is set. Once.
 std::mutex overrunMutex;
-std::string overrunFolder;
+std::string overrunFolder, overrunOnward;
 QByteArray overrunWith;
 std::atomic<bool> overrunArmed{false};
 
@@ -187,11 +191,16 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         if (slash != std::string::npos && ::realpath(target.substr(0, slash).c_str(), folder) &&
             folder == overrunFolder && overrunArmed.exchange(false)) {
             const std::string other = overrunFolder + "/.other.tif";
-            if (overrunWith.isEmpty())
+            struct stat st;
+            if (!overrunOnward.empty()) {
+                if (real(AT_FDCWD, target.c_str(), AT_FDCWD, (overrunOnward + target.substr(slash)).c_str(), 0) != 0)
+                    qWarning("the file could not be moved on");
+            } else if (overrunWith.isEmpty()) {
                 ::unlink(target.c_str());
-            else if (!writeFile(QFile::decodeName(other.c_str()), overrunWith) ||
-                     real(AT_FDCWD, other.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+            } else if ((::stat(other.c_str(), &st) != 0 && !writeFile(QFile::decodeName(other.c_str()), overrunWith)) ||
+                       real(AT_FDCWD, other.c_str(), AT_FDCWD, target.c_str(), 0) != 0) {
                 qWarning("the other process's file could not be put in place");
+            }
         }
     }
     return result;
@@ -913,47 +922,142 @@ void TestHotfolderMove::usersOwnSecondName()
 void TestHotfolderMove::anotherWriterAtTheDoneName_data()
 {
     // What another process does to "done/x.tif" right after the source was renamed there, before
-    // the program looks: puts a file of its own there by a replacing rename, or removes it. What
-    // the done folder then holds, and under which name the source's bytes are found there.
-    QTest::addColumn<bool>("replaced");
+    // the program looks: puts a file of its own there by a replacing rename, removes it, or moves
+    // it on to a folder of its own. What keeps the source's bytes from being written there again
+    // at first: nothing, the done folder's disk full (the input folder's too: one disk), or every
+    // free name like its own taken. What the done folder then holds, under which name the
+    // source's bytes are found there (none: they went on), and what the panel says of it.
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("hinder");
     QTest::addColumn<QStringList>("done");
     QTest::addColumn<QString>("source");
-    QTest::newRow("another file renamed over it") << true << QStringList{"x.tif", "x_1.tif"} << "x_1.tif";
-    QTest::newRow("removed") << false << QStringList{"x.tif"} << "x.tif";
+    QTest::addColumn<QString>("said");
+    const QString beside = "that file is left as it is, and this file, which had no name left, was written beside "
+                           "it as 'x_1.tif'";
+    QTest::newRow("another file renamed over it")
+        << "replaced" << QString() << QStringList{"x.tif", "x_1.tif"} << "x_1.tif" << beside;
+    QTest::newRow("removed") << "removed" << QString() << QStringList{"x.tif"} << "x.tif"
+                             << "another process removed it; having no name left, it was written there again as "
+                                "'x.tif'";
+    QTest::newRow("moved on") << "moved on" << QString() << QStringList() << QString()
+                              << "another process moved it on from there; nothing was written there again";
+    QTest::newRow("another file renamed over it, the disk full")
+        << "replaced" << "full" << QStringList{"x.tif", "x_1.tif"} << "x_1.tif"
+        << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("removed, the disk full")
+        << "removed" << "full" << QStringList{"x.tif"} << "x.tif" << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // Deactivated while it holds them: they are written into its error folder, on another disk,
+    // and go into done at the next start.
+    QTest::newRow("removed, the disk full, stopped")
+        << "removed" << "full, stopped" << QStringList{"x.tif"} << "x.tif"
+        << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QStringList all{"x.tif"};
+    for (int i = 1; i < 10000; ++i)
+        all << QStringLiteral("x_%1.tif").arg(i);
+    all.sort();
+    QTest::newRow("another file renamed over it, every free name taken")
+        << "replaced" << "names" << all << "x_77.tif" << QString::fromLocal8Bit(std::strerror(EEXIST));
 }
 
-// Another process acts on a source's name in the done folder right after the source's rename there:
-// its file stays there untouched, the source's bytes (that name was their only one) are written
-// there under a free name, and an error naming the done folder says where; nothing is said to lie
-// hidden, and nothing of that process's is taken for a source.
+// Another process acts on a source's name in the done folder right after the source's rename
+// there: a file moved on went where it should, and is said, nothing written again; one that has
+// no name left has its bytes written there under a free name, that process's file untouched. Where
+// that write fails, the bytes are held until room or a name comes, said with the system's words,
+// and written there then, never converted again. The panel counts the one file once: done, the
+// act said beside it; or failed while its bytes are held, then done.
 void TestHotfolderMove::anotherWriterAtTheDoneName()
 {
-    QFETCH(bool, replaced);
+    QFETCH(QString, act);
+    QFETCH(QString, hinder);
     QFETCH(QStringList, done);
     QFETCH(QString, source);
-    Folders f;
-    QVERIFY(writeFile(f.input + "/x.tif", m_small));
+    QFETCH(QString, said);
+    Folders f(Folders::Beside);
+    // One small disk for the input and done folders, filled once the source is there.
+    std::unique_ptr<Mount> disk;
+    QString input = f.input, doneFolder = f.done;
+    const bool full = hinder.startsWith("full");
+    if (full) {
+        if (::geteuid() != 0)
+            QSKIP("only root may mount a small disk");
+        const QString small = f.dir.filePath("small");
+        QVERIFY(QDir().mkpath(small));
+        disk.reset(new Mount(small, QString(), 32768));
+        QVERIFY(disk->mounted && disk->roomLeft);
+        input = small + "/in";
+        doneFolder = small + "/done";
+        QVERIFY(QDir().mkpath(input) && QDir().mkpath(doneFolder));
+    }
+    const QString onward = f.dir.filePath("onward");
+    QVERIFY(QDir().mkpath(onward));
+    QVERIFY(writeFile(input + "/x.tif", m_small));
+    if (hinder == "names")
+        for (int i = 1; i < 10000; ++i)
+            QVERIFY(writeFile(doneFolder + QStringLiteral("/x_%1.tif").arg(i), "taken"));
     {
         std::lock_guard<std::mutex> lock(overrunMutex);
-        overrunFolder = QFileInfo(f.done).canonicalFilePath().toStdString();
-        overrunWith = replaced ? m_stranger : QByteArray();
+        overrunFolder = QFileInfo(doneFolder).canonicalFilePath().toStdString();
+        overrunWith = act == "replaced" ? m_stranger : QByteArray();
+        overrunOnward = act == "moved on" ? QFileInfo(onward).canonicalFilePath().toStdString() : std::string();
     }
+    if (act == "replaced" && full)
+        QVERIFY(writeFile(doneFolder + "/.other.tif", m_stranger));
+    if (full)
+        QVERIFY(fillUp(disk->path));
     overrunArmed = true;
     const auto disarmed = qScopeGuard([] { overrunArmed = false; });
-    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
-    TARVIK_TRY_VERIFY(!overrunArmed && entries(f.done) == done && !run.failed->isEmpty(),
-                      "done: " + entries(f.done).join(", ") + "; input: " + entries(f.input).join(", ") + "; " +
-                          reports(run));
-    QCOMPARE(readFile(f.done + "/" + source), m_small);
-    if (replaced)
-        QCOMPARE(readFile(f.done + "/x.tif"), m_stranger);
-    QCOMPARE(entries(f.input), QStringList({"done", "error", "processed"}));
+    HotfolderItemRun run(m_parameter, input, f.processed, doneFolder, f.error);
+    const Qv_Tarvik_HotfolderItem& item = run.item;
+    const auto seen = [&] {
+        return "done: " + entries(doneFolder).mid(0, 5).join(", ") + "; input: " + entries(input).join(", ") + "; " +
+               run.shown();
+    };
+    if (!hinder.isEmpty()) {
+        // Held, said with the system's words; counted once, as failed.
+        TARVIK_TRY_VERIFY(!overrunArmed && item.status().startsWith("'x.tif' is held by the hot folder until"),
+                          seen());
+        QCOMPARE(item.doneCount(), 0);
+        QCOMPARE(item.failedFileCount(), 1);
+        QVERIFY2(item.lastError().contains(said) && item.lastError().contains(doneFolder + "/x.tif"),
+                 qPrintable(item.lastError()));
+        QCOMPARE(readFile(doneFolder + "/x.tif"), act == "replaced" ? m_stranger : QByteArray());
+        if (hinder == "full, stopped") {
+            run.item.setIsActive(false);
+            TARVIK_TRY_VERIFY(!item.isActive(), seen());
+            QCOMPARE(item.lastError(), QStringLiteral("The hot folder stopped while it held 'x.tif', which '%1' did not "
+                                                      "take: it was written to '%2/x.tif' and goes into '%1' at its "
+                                                      "next start.")
+                                           .arg(doneFolder, f.error));
+            QCOMPARE(readFile(f.error + "/x.tif"), m_small);
+            QCOMPARE(item.doneCount() + item.failedFileCount(), 1);
+        }
+        // Room, or a name, comes.
+        if (full)
+            QVERIFY(QFile::remove(disk->path + "/.topped") && QFile::remove(disk->path + "/.filler"));
+        else
+            QVERIFY(QFile::remove(doneFolder + "/x_77.tif"));
+        if (hinder == "full, stopped")
+            run.item.setIsActive(true);
+        TARVIK_TRY_VERIFY(item.doneCount() == 1 && entries(doneFolder) == done, seen());
+        QCOMPARE(item.status(), QStringLiteral("'x.tif' was written to '%1' as '%2' now that it takes it.")
+                                    .arg(doneFolder, source));
+        QCOMPARE(item.lastError(), QString());
+    } else {
+        TARVIK_TRY_VERIFY(!overrunArmed && item.doneCount() == 1 && entries(doneFolder) == done &&
+                              item.status().contains(said),
+                          seen());
+        QVERIFY2(item.status().contains("'" + doneFolder + "/x.tif'"), qPrintable(item.status()));
+    }
+    QCOMPARE(item.doneCount() + item.failedFileCount(), 1);
+    QCOMPARE(item.errorCount(), 0);
+    if (source.isEmpty())
+        QCOMPARE(readFile(onward + "/x.tif"), m_small);
+    else
+        QCOMPARE(readFile(doneFolder + "/" + source), m_small);
+    if (act == "replaced")
+        QCOMPARE(readFile(doneFolder + "/x.tif"), m_stranger);
+    QCOMPARE(entries(input), QStringList());
     QCOMPARE(entries(f.error), QStringList());
-    QCOMPARE(run.failed->size(), 1);
-    const QString said = run.failed->first().at(1).toString();
-    QVERIFY2(said.contains(f.done) && said.contains("'" + source + "'") && !said.contains("hidden") &&
-                 !said.contains("input folder"),
-             qPrintable(said));
     // The one source was converted once; nothing of the other process's was taken for another.
     QCOMPARE(entries(f.processed).size(), 1);
 }

@@ -65,6 +65,21 @@ std::atomic<bool> rewriteAtRename{false};
 std::atomic<int> refusedBack{0};
 // Writes of the hot folders' notes in the user's data folder fail with ENOSPC.
 std::atomic<bool> refuseNotes{false};
+// Every write under the input or the done folder (its sub-folders too) fails with refusedWith.
+std::atomic<bool> refuseEverywhere{false};
+// In the child killed in the keep path of a version written as the source is renamed into done
+// (one disk): where it stops, once that version was written: at the rename back out of done, at
+// the sync of the note of the version kept, at the removal of the note of the source's placing,
+// or at that of the note of its coming back.
+enum class KeepStop
+{
+    Nowhere,
+    RenameBack,
+    KeptNoteSync,
+    PlacingNote,
+    ReturningNote
+};
+std::atomic<KeepStop> keepStop{KeepStop::Nowhere};
 
 std::string pathOfFd(int fd)
 {
@@ -109,11 +124,18 @@ bool inInput(const std::string& path)
         return path.size() > note.size() && path.compare(path.size() - note.size(), note.size(), note) == 0;
     };
     std::lock_guard<std::mutex> lock(mutex);
-    if (!under(path, input) || endsWith("/.tarvik-placing") || endsWith("/.tarvik-taken"))
+    if (!under(path, input) || endsWith("/.tarvik-placing") || endsWith("/.tarvik-taken") ||
+        endsWith("/.tarvik-returning"))
         return false;
     const std::string rest = path.substr(input.size() + 1);
     const std::size_t slash = rest.find('/');
     return slash == std::string::npos || (slash >= 12 && rest.compare(slash - 12, 12, ".tarvik-take") == 0);
+}
+
+bool underInput(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return under(path, input);
 }
 
 bool inDone(const std::string& path)
@@ -153,6 +175,12 @@ extern "C" int unlinkat(int folder, const char* name, int flags) noexcept
         if (inTaken(path) && rewriteArmed.exchange(false))
             writeOver(path);
     }
+    if (flags == 0 && rewritten.load()) {
+        const std::string note(name);
+        if ((keepStop == KeepStop::PlacingNote && note == ".tarvik-placing") ||
+            (keepStop == KeepStop::ReturningNote && note == ".tarvik-returning"))
+            stopHere();
+    }
     return real(folder, name, flags);
 }
 
@@ -165,6 +193,8 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         if (inTaken(source) && inDone(target) && rewriteAtRename.exchange(false))
             writeOver(source);
         else if (const int error = refusedBack.load(); error != 0 && rewritten && inDone(source) && inTaken(target)) {
+            if (keepStop == KeepStop::RenameBack)
+                stopHere();
             errno = error;
             return -1;
         }
@@ -191,7 +221,8 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     }
     if (const int error = refusedWith.load()) {
         const std::string path = pathOfFd(fd);
-        if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path))) {
+        if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path)) ||
+            (refuseEverywhere.load() && (inDone(path) || underInput(path)))) {
             errno = error;
             return -1;
         }
@@ -199,9 +230,19 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     return real(fd, data, size);
 }
 
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (keepStop == KeepStop::KeptNoteSync && rewritten.load() && pathOfFd(fd).find("/hotfolders/") != std::string::npos)
+        stopHere();
+    return real(fd);
+}
+
 namespace {
 
 constexpr char cChildArgument[] = "--write-back-until-killed";
+constexpr char cKeepChildArgument[] = "--keep-until-killed";
 
 QString canonical(const QString& path)
 {
@@ -238,6 +279,7 @@ struct RefusedWriteBack
         rewriteArmed = false;
         rewriteAtRename = false;
         refuseNotes = false;
+        refuseEverywhere = false;
     }
 };
 
@@ -263,6 +305,11 @@ private slots:
     void panelCountsTheKeptVersionOnce_data();
     void panelCountsTheKeptVersionOnce();
     void killedWritingBack();
+    void stopWhileHeld_data();
+    void stopWhileHeld();
+    void restartAfterItsFolderChanged();
+    void killedKeeping_data();
+    void killedKeeping();
 
 private:
     // The rest of versionNotWrittenBack() where the hot folder is restarted before the input
@@ -539,6 +586,178 @@ void TestHotfolderWriteBack::killedWritingBack()
     QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->isEmpty(), qPrintable(reports(run)));
 }
 
+void TestHotfolderWriteBack::stopWhileHeld_data()
+{
+    // Whether, as the hot folder stops, one of its folders takes the version it holds (its error
+    // folder, the input and done folders still refusing it), or none does.
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("its error folder takes it") << true;
+    QTest::newRow("no folder takes it") << false;
+}
+
+// Deactivated in the panel (to change a setting) while it holds a version that neither the input
+// nor the done folder took, only through the descriptor of the removed file: the version is
+// written where one of its folders takes it and noted, and goes back and is converted at the next
+// start, counted once; or the panel says that it is lost. Either way the panel's wait ends with
+// the stop, said as what became of the version.
+void TestHotfolderWriteBack::stopWhileHeld()
+{
+    QFETCH(bool, taken);
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir(m_elsewhere + "/held-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    std::unique_ptr<RefusedWriteBack> refusal(new RefusedWriteBack(f.input, done, m_bright, ENOSPC, true, false));
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    HotfolderItemRun run(m_parameter, f.input, f.processed, done, f.error);
+    Qv_Tarvik_HotfolderItem& item = run.item;
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    TARVIK_TRY_VERIFY(item.lastError().contains("holds it"), f.seen() + "; " + run.shown());
+    refuseEverywhere = !taken;
+
+    item.setIsActive(false);
+    TARVIK_TRY_VERIFY(!item.isActive(), run.shown());
+    const QString said =
+        taken ? QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left: that "
+                               "version was written to '%1/shade.tif' and goes back to the input folder, to be "
+                               "converted, at its next start.")
+                    .arg(f.error)
+              : QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left, "
+                               "which none of its folders took (%1): that version is lost.")
+                    .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(item.lastError(), said);
+    QVERIFY2(item.status().startsWith("Not active"), qPrintable(item.status()));
+    // The version converted is done; the one held has failed, once.
+    QCOMPARE(item.doneCount(), 1);
+    QCOMPARE(item.failedFileCount(), 1);
+    QCOMPARE(f.files(f.error), taken ? QStringList{"shade.tif"} : QStringList());
+    if (!taken)
+        return;
+    QCOMPARE(readFile(f.error + "/shade.tif"), m_bright);
+
+    // Started again, the folders taking it: it goes back and is converted, and counts once, done.
+    refusal.reset();
+    item.setIsActive(true);
+    TARVIK_TRY_VERIFY(item.doneCount() == 2 && left(f).isEmpty() && f.files(f.processed).size() == 2,
+                      "input: " + left(f).join(", ") + "; " + f.seen() + "; " + run.shown());
+    QCOMPARE(item.failedFileCount(), 0);
+    QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
+    QCOMPARE(readFile(done + "/shade.tif"), m_dark);
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+}
+
+// A version kept in the done folder and noted, and the hot folder started again with another done
+// folder: the version is not taken back from a folder no longer the hot folder's, and the start
+// says where it lies; it stays there, untouched.
+void TestHotfolderWriteBack::restartAfterItsFolderChanged()
+{
+    if (m_elsewhere.isEmpty())
+        QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
+    Folders f;
+    QTemporaryDir doneDir(m_elsewhere + "/changed-XXXXXX");
+    QVERIFY(doneDir.isValid());
+    const QString done = doneDir.path();
+    {
+        const RefusedWriteBack refusal(f.input, done, m_bright, ENOSPC, false, false);
+        QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+        HotfolderRun run(m_parameter, f.input, f.processed, done, f.error);
+        QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+        TARVIK_TRY_VERIFY(!run.failed->isEmpty(), f.seen() + "; " + reports(run));
+    }
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+    const QString otherDone = f.dir.filePath("other-done");
+    QVERIFY(QDir().mkpath(otherDone));
+
+    HotfolderRun run(m_parameter, f.input, f.processed, otherDone, f.error);
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty(), reports(run));
+    QCOMPARE(run.failed->size(), 1);
+    QCOMPARE(run.failed->first().at(0).toString(), QStringLiteral("shade.tif"));
+    const QString said = run.failed->first().at(1).toString();
+    QVERIFY2(said.contains("'" + done + "/shade_1.tif'") && said.contains("no longer"), qPrintable(said));
+    // Several rounds on, it was neither taken back nor converted.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
+    QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
+    QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
+    QCOMPARE(left(f), QStringList());
+    QVERIFY2(run.succeeded->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderWriteBack::killedKeeping_data()
+{
+    // Where the hot folder is killed as it keeps a version written as the source was renamed into
+    // the done folder on its own disk, whose rename back out of done is refused.
+    QTest::addColumn<QString>("point");
+    QTest::newRow("at the rename back out of done") << "rename back";
+    QTest::newRow("at the sync of the kept version's note") << "kept note";
+    QTest::newRow("at the removal of the note of its placing") << "placing note";
+    QTest::newRow("at the removal of the note of its coming back") << "returning note";
+}
+
+// A hot folder killed at a step of keeping a version that came as the source was renamed into the
+// done folder: its next start finds that version, nothing else knowing that it was never
+// converted, brings it back and converts it, once; nothing of the program's own is left.
+void TestHotfolderWriteBack::killedKeeping()
+{
+    QFETCH(QString, point);
+    Folders f;
+    QVERIFY(writeFile(f.input + "/shade.tif", m_dark));
+    QProcess child;
+    QByteArray line;
+    const QString failed = killAtFirstLine(
+        child, {QString::fromLatin1(cKeepChildArgument), point, f.input, f.processed, f.done, f.error, m_profile},
+        &line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(line == "stopped", qPrintable("the hot folder said '" + line + "' " + child.readAllStandardError()));
+    // The version the child wrote at the rename stands in done.
+    QByteArray other = m_dark;
+    other[other.size() - 1] = char(other.at(other.size() - 1) ^ 1);
+    QCOMPARE(readFile(f.done + "/shade.tif"), other);
+    QCOMPARE(f.files(f.processed).size(), 1);
+
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(f.files(f.processed).size() == 2 && left(f).isEmpty() && entries(f.done) == QStringList{"shade.tif"},
+                      "input: " + left(f).join(", ") + "; " + f.seen() + "; " + reports(run));
+    QCOMPARE(readFile(f.done + "/shade.tif"), other);
+    // Several rounds on, nothing more was converted, and nothing waits to go back.
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
+    QCOMPARE(f.files(f.processed).size(), 2);
+    QCOMPARE(entries(f.done), QStringList{"shade.tif"});
+    QVERIFY(!QFileInfo::exists(Qv_Tarvik_HotfolderKeptNote::pathFor(f.input)));
+    QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->size() == 1, qPrintable(reports(run)));
+}
+
+// The child: a hot folder over the folders given (one disk), the source written over as it is
+// renamed into done and its rename back refused, stopped at the point given as it keeps that
+// version.
+int keepUntilKilled(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Qv_Tarvik_ImageParameter parameter;
+    parameter.setUseWorkProfile(true);
+    parameter.setWorkProfilePath(QFile::decodeName(argv[7]));
+    const QByteArray point(argv[2]);
+    const QString source = QFile::decodeName(argv[3]) + "/shade.tif";
+    QByteArray other = readFile(source);
+    if (other.isEmpty())
+        return 2;
+    other[other.size() - 1] = char(other.at(other.size() - 1) ^ 1);
+    setFolders(QFile::decodeName(argv[3]), QFile::decodeName(argv[5]), other);
+    keepStop = point == "rename back"    ? KeepStop::RenameBack
+               : point == "kept note"    ? KeepStop::KeptNoteSync
+               : point == "placing note" ? KeepStop::PlacingNote
+                                         : KeepStop::ReturningNote;
+    refusedBack = EACCES;
+    rewriteAtRename = true;
+    HotfolderRun run(parameter, QFile::decodeName(argv[3]), QFile::decodeName(argv[4]), QFile::decodeName(argv[5]),
+                     QFile::decodeName(argv[6]));
+    return app.exec();
+}
+
 // The child: a hot folder over the folders given, the source written over before its removal, and
 // stopped half-way through writing that version back.
 int writeBackUntilKilled(int argc, char** argv)
@@ -565,6 +784,8 @@ int main(int argc, char** argv)
 {
     if (argc == 7 && qstrcmp(argv[1], cChildArgument) == 0)
         return writeBackUntilKilled(argc, argv);
+    if (argc == 8 && qstrcmp(argv[1], cKeepChildArgument) == 0)
+        return keepUntilKilled(argc, argv);
     QApplication app(argc, argv);
     TestHotfolderWriteBack test;
     return QTest::qExec(&test, argc, argv);
