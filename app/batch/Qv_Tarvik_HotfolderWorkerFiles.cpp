@@ -33,9 +33,13 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     // error folder beside its header leaves through a private name there: found there, it gets
     // its name back for the pair to be finished. A folder that cannot be read whole may hide such
     // a file where nothing finds it: the hot folder does not start.
-    for (const auto* folder : {_input.get(), _done.get(), _error.get()})
-        if (folder && (folder->putBackTaken([this] { return isCancelled(); }, why), !why->isEmpty()))
+    for (const auto* folder : {_input.get(), _done.get(), _error.get()}) {
+        if (!folder)
+            continue;
+        folder->putBackTaken([this] { return isCancelled(); }, why);
+        if (!why->isEmpty())
             return false;
+    }
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
     // Versions a run before kept beside their copies go back to be converted, as that run's
