@@ -125,9 +125,16 @@ Qv_Tarvik_HotfolderFolder::FileState stateFrom(const struct stat& st)
 
 } // namespace
 
-bool Qv_Tarvik_HotfolderFolder::list(QVector<Entry>* files, QList<QByteArray>* undecodable) const
+QString Qv_Tarvik_HotfolderFolder::unreadReason(const QString& path, int error)
 {
-    return FolderEntries::forEach(m_fd, [&](int listed, const dirent& entry) {
+    return QCoreApplication::translate("Qv_Tarvik_HotfolderWorker", "The folder '%1' could not be read whole: %2.")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool Qv_Tarvik_HotfolderFolder::list(QVector<Entry>* files, QList<QByteArray>* undecodable, QString* why) const
+{
+    int error = 0;
+    const bool whole = FolderEntries::forEach(m_fd, [&](int listed, const dirent& entry) {
         if (entry.d_name[0] == '.')
             return true;
         if (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN)
@@ -145,7 +152,15 @@ bool Qv_Tarvik_HotfolderFolder::list(QVector<Entry>* files, QList<QByteArray>* u
         if (::faccessat(listed, entry.d_name, R_OK, 0) == 0)
             *files << Entry{name, stateFrom(st)};
         return true;
-    });
+    }, &error);
+    if (!whole) {
+        files->clear();
+        if (undecodable)
+            undecodable->clear();
+        if (why)
+            *why = unreadReason(m_path, error);
+    }
+    return whole;
 }
 
 bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) const

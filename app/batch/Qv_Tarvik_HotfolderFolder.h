@@ -64,8 +64,10 @@ public:
     // opened, whatever has been put under its path since; hidden names are passed over. Names
     // that are not text in the file-name encoding (not valid UTF-8) go to *undecodable when
     // given, not to *files: Qt hands such a name on changed, and nothing can be opened under it.
-    // False when the folder cannot be read.
-    bool list(QVector<Entry>* files, QList<QByteArray>* undecodable) const;
+    // False, with both emptied and *why (when given) saying why in words for the user, when the
+    // folder cannot be read, or its listing ended with an error (an I/O error, a share's handle
+    // gone stale): a part of the folder is never handed out as the whole.
+    bool list(QVector<Entry>* files, QList<QByteArray>* undecodable, QString* why = nullptr) const;
     // The state of the regular file of the folder itself with that name; false for anything
     // else (a link, a folder, nothing).
     bool stateOf(const QString& name, FileState* state) const;
@@ -95,8 +97,12 @@ public:
     // done and error folders (a data file given back from there, beside its header); also while
     // a hot folder runs, for files whose give-back failed. cancelled, when given, is asked as the
     // files are compared with their copies: a comparison it gives up leaves the file where it is
-    // for the next start.
-    int putBackTaken(const std::function<bool()>& cancelled = {}) const;
+    // for the next start. Where the folder, or a private folder in it, cannot be read whole, what
+    // was found is given back, a private folder not read whole is left as it is for a later call,
+    // and *why (when given) says so in words for the user; else *why is emptied.
+    int putBackTaken(const std::function<bool()>& cancelled = {}, QString* why = nullptr) const;
+    // Why the folder at path could not be read whole: the system's error, in words for the user.
+    static QString unreadReason(const QString& path, int error);
 
     // What making room in the folder changes: the bytes this process may write on its disk
     // (Qv_Tarvik_HotfolderFiles::writableBytes()), and the time its entries last changed.

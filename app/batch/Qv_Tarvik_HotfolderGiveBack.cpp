@@ -7,6 +7,8 @@
 #include "colour/maths/files/FileReplacement.h"
 #include "colour/maths/files/FolderEntries.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +69,9 @@ bool isNameLike(const std::string& entry, const std::string& name)
 // The folder open as `folder` holds the file `file` (by its device and inode, the user's own
 // regular file, not followed through a link) under `name` or a free name like it: the name it was
 // taken from, or given back under, where that rename was a link and an unlink that a kill cut.
-bool heldUnderItsName(int folder, const std::string& name, const struct stat& file, uid_t user)
+// *error is the system's error where the folder could not be read whole before that name was
+// found (then nothing tells), else 0.
+bool heldUnderItsName(int folder, const std::string& name, const struct stat& file, uid_t user, int* error)
 {
     bool held = false;
     FolderEntries::forEach(folder, [&](int listed, const dirent& entry) {
@@ -76,7 +80,7 @@ bool heldUnderItsName(int folder, const std::string& name, const struct stat& fi
                ::fstatat(listed, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
                st.st_uid == user && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
         return !held;
-    });
+    }, error);
     return held;
 }
 
@@ -122,19 +126,24 @@ int takeBackReturning(const Placing& placing, const std::string& name, int to, u
 
 } // namespace
 
-int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled) const
+int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled, QString* why) const
 {
     // A run killed while it moved a source out left it in a private folder: it gets its own name
     // back and is taken again, rather than lie hidden in the input folder. Only the user's own
     // folders of that name that carry the program's mark and that no running hot folder holds
-    // are such left-overs, as with the temporary files the saves leave.
+    // are such left-overs, as with the temporary files the saves leave. Each is judged by what it
+    // holds alone: those of a listing cut short are given back all the same.
+    int unread = 0;
+    const auto said = qScopeGuard([&] {
+        if (why)
+            *why = unread != 0 ? unreadReason(m_path, unread) : QString();
+    });
     std::vector<std::string> found;
-    if (!FolderEntries::forEach(m_fd, [&found](int, const dirent& entry) {
-            if (isTakenFolderName(entry.d_name) && (entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN))
-                found.emplace_back(entry.d_name);
-            return true;
-        }))
-        return 0;
+    FolderEntries::forEach(m_fd, [&found](int, const dirent& entry) {
+        if (isTakenFolderName(entry.d_name) && (entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN))
+            found.emplace_back(entry.d_name);
+        return true;
+    }, &unread);
     const uid_t user = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
     int given = 0;
     for (const std::string& name : found) {
@@ -144,18 +153,21 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
             || (st.st_mode & cOwnMark) == 0 || ::flock(own.fd, LOCK_EX | LOCK_NB) != 0
             || !FileReplacement::namesDescriptor(m_fd, name, own.fd))
             continue;
+        // A private folder read only in part is left as it is: what it holds decides together.
         std::vector<std::string> files;
-        const bool listed = FolderEntries::forEach(own.fd, [&](int, const dirent& entry) {
-            struct stat file;
-            if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cTakingNote) != 0 &&
-                std::strcmp(entry.d_name, cReturningNote) != 0 &&
-                std::strcmp(entry.d_name, cWritingBack) != 0 &&
-                ::fstatat(own.fd, entry.d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
-                files.emplace_back(entry.d_name);
-            return true;
-        });
-        if (!listed)
+        int error = 0;
+        if (!FolderEntries::forEach(own.fd, [&](int, const dirent& entry) {
+                struct stat file;
+                if (std::strcmp(entry.d_name, cPlacingNote) != 0 && std::strcmp(entry.d_name, cTakingNote) != 0 &&
+                    std::strcmp(entry.d_name, cReturningNote) != 0 &&
+                    std::strcmp(entry.d_name, cWritingBack) != 0 &&
+                    ::fstatat(own.fd, entry.d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+                    files.emplace_back(entry.d_name);
+                return true;
+            }, &error)) {
+            unread = unread != 0 ? unread : error;
             continue;
+        }
         // A version written back but not yet whole: never a source.
         ::unlinkat(own.fd, cWritingBack, 0);
         // A file whose copy stands whole where the note says was moved but for its removal:
@@ -182,7 +194,16 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
                                 taking.device == std::uint64_t(taken.st_dev) &&
                                 taking.inode == std::uint64_t(taken.st_ino) &&
                                 std::uint64_t(taken.st_nlink) > taking.links && !(noted && placing.returning);
-            if (gained && heldUnderItsName(m_fd, file, taken, user) && removeSecondName(own.fd, file, taken))
+            // Where the folder cannot be read whole, its other name is not known to be missing:
+            // given back, the file would be taken twice; it waits for a later call.
+            int unlisted = 0;
+            const bool held = gained && heldUnderItsName(m_fd, file, taken, user, &unlisted);
+            if (!held && unlisted != 0) {
+                unread = unread != 0 ? unread : unlisted;
+                left = true;
+                continue;
+            }
+            if (held && removeSecondName(own.fd, file, taken))
                 continue;
             if (linked && noted && placing.returning)
                 removeReturned(placing, taken, user);

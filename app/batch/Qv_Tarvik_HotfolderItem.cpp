@@ -228,6 +228,20 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::kept, this, &Qv_Tarvik_HotfolderItem::catchWorkerKept);
     connect(worker, &Qv_Tarvik_HotfolderWorker::keptBack, this, &Qv_Tarvik_HotfolderItem::catchWorkerKeptBack);
     connect(worker, &Qv_Tarvik_HotfolderWorker::keptLeft, this, &Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft);
+    // An input folder that cannot be read whole is no file's failure: the status says it, and the log.
+    connect(worker, &Qv_Tarvik_HotfolderWorker::inputUnread, this, [this, worker](const QString& reason) {
+        if (worker != m_worker.data())
+            return;
+        setStatus(reason);
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, reason));
+    });
+    connect(worker, &Qv_Tarvik_HotfolderWorker::inputReadAgain, this, [this, worker] {
+        if (worker != m_worker.data())
+            return;
+        const QString again = tr("Active: its folder can be read again; watching it for files.", "HotFolder status message");
+        setStatus(again);
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, again));
+    });
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.

@@ -160,6 +160,10 @@ void Qv_Tarvik_HotfolderVersions::take(int fd)
     v.modified = now.modified;
     v.changed = now.changed;
     v.links = now.links;
+    // Where no watch answers, what it holds is all that tells a later version from it: read now,
+    // before it is converted, so that a file found to hold it later held it throughout.
+    if (!watchAnswers(v))
+        noteDigest(v);
     m_versions.push_back(v);
 }
 
@@ -179,9 +183,14 @@ Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::versionOf(int
     return nullptr;
 }
 
+bool Qv_Tarvik_HotfolderVersions::watchAnswers(const Version& v)
+{
+    return v.watch && v.watch->answers();
+}
+
 bool Qv_Tarvik_HotfolderVersions::heardWrite(const Version& v)
 {
-    return v.watch && v.watch->answers() && v.watch->writes() != v.writesJudged;
+    return watchAnswers(v) && v.watch->writes() != v.writesJudged;
 }
 
 bool Qv_Tarvik_HotfolderVersions::isIntact(const Version& v)
@@ -213,7 +222,7 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
         return false;
     // A write while it is compared may fall behind the comparison's reach yet leave the times as
     // they were: only a comparison the watch heard no write during proves anything.
-    const bool watched = v.watch && v.watch->answers();
+    const bool watched = watchAnswers(v);
     const quint64 writesBefore = watched ? v.watch->writes() : 0;
     // Across file systems its copy holds the version taken: compared byte for byte, which costs
     // less than a digest of either. Either comparison reads only as far as the first difference.
@@ -241,27 +250,41 @@ bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
     return std::all_of(m_versions.begin(), m_versions.end(), [this, fd](Version& v) {
         if (fd >= 0 && v.fd != fd)
             return true;
-        const FileNow now = fileNow(v.fd);
-        if (v.other || !sameContent(v, now))
-            return false;
-        // Equal times prove nothing where a watch heard a write: times tick coarsely (every few
-        // milliseconds), and a write in the tick of the file's take or of the move's last rename
-        // leaves size and times as they were recorded. The watch is asked before the clock.
-        const bool heard = heardWrite(v);
-        if (now.changed == v.changed && !heard)
-            return true;
-        // Only its change time moved (its attributes or its count of names changed, or a writer
-        // kept its times): what it holds decides, whatever its count of names, which proves
-        // nothing of that (a backup's hard-link snapshot adds a name to a file its client
-        // rewrites in place). A watch that hears every writer and heard no write since the file
-        // was taken tells it unchanged; else what it held, where that was taken.
-        if (!heard && v.watch && v.watch->answers()) {
-            v.changed = now.changed;
-            v.links = now.links;
-            return true;
-        }
-        return holdsTheSame(v);
+        // Where no watch answers, equal times tell nothing: a write within their tick, or one
+        // that set them back, leaves them as they were.
+        return watchAnswers(v) ? showsNoChange(v) : !v.other && sameContent(v, fileNow(v.fd)) && holdsTheSame(v);
     });
+}
+
+bool Qv_Tarvik_HotfolderVersions::showsNoChange(int fd)
+{
+    return std::all_of(m_versions.begin(), m_versions.end(), [this, fd](Version& v) {
+        return (fd >= 0 && v.fd != fd) || showsNoChange(v);
+    });
+}
+
+bool Qv_Tarvik_HotfolderVersions::showsNoChange(Version& v) const
+{
+    const FileNow now = fileNow(v.fd);
+    if (v.other || !sameContent(v, now))
+        return false;
+    // Equal times prove nothing where a watch heard a write: times tick coarsely (every few
+    // milliseconds), and a write in the tick of the file's take or of the move's last rename
+    // leaves size and times as they were recorded. The watch is asked before the clock.
+    const bool heard = heardWrite(v);
+    if (now.changed == v.changed && !heard)
+        return true;
+    // Only its change time moved (its attributes or its count of names changed, or a writer
+    // kept its times): what it holds decides, whatever its count of names, which proves nothing
+    // of that (a backup's hard-link snapshot adds a name to a file its client rewrites in place).
+    // A watch that hears every writer and heard no write since the file was taken tells it
+    // unchanged; else what it held, where that was taken.
+    if (!heard && watchAnswers(v)) {
+        v.changed = now.changed;
+        v.links = now.links;
+        return true;
+    }
+    return holdsTheSame(v);
 }
 
 int Qv_Tarvik_HotfolderVersions::shrunk() const
@@ -293,8 +316,10 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             watched->watch.reset(new Watch(fd));
             watched->before = fileNow(fd);
             watched->intact = isIntact(*v);
-            // Where the watch cannot answer, what the file holds is read while it still is as taken.
-            if (watched->intact && !watched->watch->answers())
+            // Where this watch cannot answer, what the file holds is read while the watch set as
+            // it was taken shows it still as taken. Where that one cannot answer either, it was
+            // read as it was taken, and nothing read later could be shown to be that version.
+            if (watched->intact && !watched->watch->answers() && watchAnswers(*v))
                 watched->intact = noteDigest(*v);
             break;
         case OwnStep::After: {
@@ -306,7 +331,12 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
             const bool quiet = answers && watched->watch->quiet();
             const bool untouched = now.read && now.size == before.size && now.modified == before.modified &&
                                    now.changed == before.changed && now.links == before.links;
-            if (untouched && (!answers || quiet)) {
+            if (!watchAnswers(*v)) {
+                // Its change time and count of names decide nothing where no watch answers: every
+                // later question reads what it holds.
+                v->changed = now.changed;
+                v->links = now.links;
+            } else if (untouched && (!answers || quiet)) {
                 // As it was.
             } else if (!watched->intact) {
                 v->other = true;
@@ -331,8 +361,10 @@ std::function<void(int copy)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
 {
     return [this, fd](int copy) {
         Version* v = versionOf(fd);
-        // What was copied is the version taken only where the file stayed as taken meanwhile.
-        if (!v || !isIntact(*v))
+        // What was copied is the version taken only where the file stayed as taken meanwhile:
+        // where no watch answers, only where the copy holds what the file held as it was taken.
+        if (!v || !isIntact(*v) ||
+            (!watchAnswers(*v) && !FileDigest::holdsParts(copy, v->digest, m_cancelled)))
             return;
         const int kept = ::fcntl(copy, F_DUPFD_CLOEXEC, 0);
         if (kept >= 0)

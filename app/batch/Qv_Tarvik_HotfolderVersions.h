@@ -29,7 +29,10 @@
 // Wherever it cannot answer (none could be set, or the file system is a network one) or heard a
 // write, what the file holds is compared with what was taken: across file systems its copy, byte
 // for byte, else a digest of its bytes, read once while it is still as taken and only where
-// needed. A file that cannot be shown to hold the version taken counts as another: it is
+// needed. Where no watch answers, equal times tell nothing at all: the digest is read as the file
+// is taken, before it is converted, and every question that a step making something final
+// follows (unchanged()) reads what the file holds; a copy across file systems stands for the
+// version only where it holds that digest. A file that cannot be shown to hold the version taken counts as another: it is
 // converted again, which at worst converts one version twice, and never files one unconverted,
 // loses one, or converts one without end. So does one whose read was given up for a stop
 // (setCancelled()): the next start takes it again.
@@ -74,14 +77,21 @@ public:
     // null where it was not taken.
     const Version* find(int fd) const;
 
-    // Every file taken (or the one open as fd) still holds the version taken. A file whose change
-    // time moved is judged by what it holds, whatever its count of names: a name given to it or
-    // taken from it changes that count and not what it holds, but a writer may add or take one
-    // as it rewrites the file with its times set back. A watch set as it was taken that hears
+    // Every file taken (or the one open as fd) still holds the version taken: asked right before
+    // each step that makes something final (a result put in place, the file filed). A file whose
+    // change time moved is judged by what it holds, whatever its count of names: a name given to
+    // it or taken from it changes that count and not what it holds, but a writer may add or take
+    // one as it rewrites the file with its times set back. A watch set as it was taken that hears
     // every writer and heard no write answers that; else what it held, where that was read; else
-    // it counts as another version. Where that watch heard a write, the file is judged by what it
-    // holds even where no time moved.
+    // it counts as another version. Where that watch heard a write, or where no watch answers at
+    // all, the file is judged by what it holds even where no time moved.
     bool unchanged(int fd = -1);
+    // No change shows without a read of the file where no watch answers: its size and times are
+    // as taken (or what it holds is, where only its change time moved), and no write was heard.
+    // Where no watch answers that proves nothing; it serves the checks that spare a step its
+    // work (a file changed while it was converted is not placed) where unchanged() is asked
+    // again before anything is made final.
+    bool showsNoChange(int fd = -1);
     // The first file taken (0: the file, 1: its data file) that became shorter; -1 where none did.
     int shrunk() const;
     // What the move tells of each step of its own changes of the file open as fd
@@ -93,6 +103,9 @@ public:
 
 private:
     Version* versionOf(int fd);
+    // The watch set as the file was taken can answer: it hears every writer.
+    static bool watchAnswers(const Version& v);
+    bool showsNoChange(Version& v) const;
     // A watch that hears every writer heard a write to the file that was not judged yet.
     static bool heardWrite(const Version& v);
     // The file is exactly as taken: its change time and its count of names too, and no write

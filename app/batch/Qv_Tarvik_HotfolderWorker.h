@@ -208,6 +208,11 @@ signals:
     // or unnoted: said tells where it was written, noted for the next start to take it on (noted),
     // or that it is lost, or that the next start does not know of it.
     void keptLeft(QString imageName, QString said, bool noted);
+    // The input folder could not be read whole (reason says why and what follows): nothing in it
+    // is taken, and nothing waiting there is forgotten, until it can be. Sent once while it lasts;
+    // inputReadAgain() once it is read whole again.
+    void inputUnread(QString reason);
+    void inputReadAgain();
 
 private:
     // Where the converting threads find the rows of the image: pixels gives the image's shape
@@ -330,16 +335,24 @@ private:
     static QString dataNameOf(const QString& name);
     // Whether `name` may be the data file of a hyperspectral header not (yet) in the folder.
     static bool mayBeData(const QString& name);
-    // The regular files of the input folder, counted in _listings.
+    // The regular files of the input folder, counted in _listings; false where it could not be
+    // read whole (said once while that lasts).
     bool listInput(QVector<Qv_Tarvik_HotfolderFolder::Entry>* files, QList<QByteArray>* undecodable);
+    // The last look at the input folder could not read it whole.
+    bool _unlisted = false;
     // The files waiting for room are taken again once room was made in the processed folder.
     void retryWhenRoom();
 
     // The files being converted (a header with its data file), as they were taken, and whether
     // they still hold what was taken; empty when processImage() is called on its own.
     Qv_Tarvik_HotfolderVersions _versions;
-    // Every file taken (or the one open as fd) still holds the version taken.
+    // Every file taken (or the one open as fd) still holds the version taken: asked right before a
+    // result is put in place (Qv_Tarvik_HotfolderVersions::unchanged()).
     bool takenUnchanged(int fd = -1) { return _versions.unchanged(fd); }
+    // No change of a file taken shows without reading it (Qv_Tarvik_HotfolderVersions::showsNoChange()):
+    // for the checks that spare work, which takenUnchanged() or the move's own checks follow
+    // before anything is made final.
+    bool takenShowsNoChange() { return _versions.showsNoChange(); }
     // Why a file that changed while it was converted is not: it is taken again once settled.
     bool failChanged();
     // What a result's commit asks once the result is synced, right before its rename: whether

@@ -188,7 +188,8 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     // A source written to while it was read gives no result under any name: what was read may
     // be of two versions. It is compared here, and once more after the result's final sync,
     // right before the result takes its name: the sync takes long on a slow or distant disk.
-    if (!takenUnchanged())
+    // Only that last comparison reads what the file holds where no watch answers.
+    if (!takenShowsNoChange())
         return failChanged();
     bool changed = false;
     const std::function<bool()> stillTaken = unchangedAtPlacing(&changed);
@@ -208,7 +209,7 @@ bool Qv_Tarvik_HotfolderWorker::processImage(const QString& sourcePath, const QS
     }
     // exiftool failed on the carrier already: the result is kept as it is.
     if (!_metadataReason.isEmpty())
-        return (takenUnchanged() || failChanged()) &&
+        return (takenShowsNoChange() || failChanged()) &&
                (file.commit(stillTaken) ||
                 (changed ? failChanged()
                          : failWriting(file.error(), tr("The result could not be put in the processed folder."))));

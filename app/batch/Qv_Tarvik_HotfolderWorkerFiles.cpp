@@ -31,10 +31,15 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     // A run killed while it moved a source out may have left it under a private name, or a
     // header without the data file that went before it. A data file given back from the done or
     // error folder beside its header leaves through a private name there: found there, it gets
-    // its name back for the pair to be finished.
-    for (const auto* folder : {_input.get(), _done.get(), _error.get()})
-        if (folder)
-            folder->putBackTaken([this] { return isCancelled(); });
+    // its name back for the pair to be finished. A folder that cannot be read whole may hide such
+    // a file where nothing finds it: the hot folder does not start.
+    for (const auto* folder : {_input.get(), _done.get(), _error.get()}) {
+        if (!folder)
+            continue;
+        folder->putBackTaken([this] { return isCancelled(); }, why);
+        if (!why->isEmpty())
+            return false;
+    }
     _pairNotePath = Qv_Tarvik_HotfolderPairNote::pathFor(_inputFolderPath);
     finishSplitPair();
     // Versions a run before kept beside their copies go back to be converted, as that run's
@@ -110,7 +115,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
             // Only into the folder opened at the start, still in its place, and only as it was
             // taken.
             QString why;
-            if (foldersInPlace(&why) && takenUnchanged())
+            if (foldersInPlace(&why) && takenShowsNoChange())
                 _moves.moveStuck(t, *w);
             return;
         }
@@ -164,9 +169,10 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
             _reason = lone;
     }
     const Qv_Tarvik_HotfolderFolder* target = report(judge(t, ok, lack.incomplete), t, ok, outputPath, lack);
-    // Only into the folder opened at the start, still in its place, and only as it was taken.
+    // Only into the folder opened at the start, still in its place, and only as it was taken (the
+    // move compares it again before each of its steps).
     QString why;
-    if (target && foldersInPlace(&why) && takenUnchanged())
+    if (target && foldersInPlace(&why) && takenShowsNoChange())
         _moves.moveTaken(t, *target,
                          ok ? _processed->path() + QLatin1Char('/') + QFileInfo(outputPath).fileName() : QString());
 }
@@ -233,8 +239,10 @@ const Qv_Tarvik_HotfolderFolder* Qv_Tarvik_HotfolderWorker::report(Outcome outco
 Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking& t, bool ok, bool incomplete)
 {
     // Changed since it was taken: what was read may be of two versions, or of the old one, and
-    // what now lies under its name was never converted.
-    const bool changed = !takenUnchanged();
+    // what now lies under its name was never converted. A result in place was compared with the
+    // file right before it took its name: it is of the version taken, whatever came since. A
+    // failure is told of the version taken only where the file is shown to hold it still.
+    const bool changed = ok ? !takenShowsNoChange() : !takenUnchanged();
     if (ok && !changed) {
         _moves.forget(t.name);
         return Outcome::Converted;
@@ -334,7 +342,19 @@ bool Qv_Tarvik_HotfolderWorker::listInput(QVector<Qv_Tarvik_HotfolderFolder::Ent
                                           QList<QByteArray>* undecodable)
 {
     ++_listings;
-    return _input->list(files, undecodable);
+    QString why;
+    const bool whole = _input->list(files, undecodable, &why);
+    // Said once while it lasts, and once when it is over.
+    if (whole && _unlisted) {
+        _unlisted = false;
+        emit inputReadAgain();
+    } else if (!whole && !_unlisted) {
+        _unlisted = true;
+        emit inputUnread(tr("%1 Nothing in it is taken, and every file that waits there keeps waiting, until it "
+                            "can be read whole again.")
+                             .arg(why));
+    }
+    return whole;
 }
 
 void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
@@ -344,13 +364,15 @@ void Qv_Tarvik_HotfolderWorker::queueSettledFiles()
     // the folder itself are taken: no links, devices or pipes.
     QVector<Qv_Tarvik_HotfolderFolder::Entry> first, second;
     QList<QByteArray> undecodable;
-    const bool listed = listInput(&first, &undecodable);
+    // A listing that ended with an error is a part of the folder: what it lacks is not gone.
+    if (!listInput(&first, &undecodable))
+        return;
     reportUndecodableNames(undecodable);
     // A folder emptied has lost what waited there as well.
-    if (listed && first.isEmpty())
+    if (first.isEmpty()) {
         _moves.forgetGone(first);
-    if (!listed || first.isEmpty())
         return;
+    }
     QHash<QString, FileState> states;
     states.reserve(first.size());
     for (const auto& e : qAsConst(first))

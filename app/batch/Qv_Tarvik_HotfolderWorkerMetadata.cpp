@@ -173,7 +173,7 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
     const std::function<bool()> stillTaken = unchangedAtPlacing(&changed);
     auto asItIs = [&](const QString& reason) {
         _metadataReason = reason;
-        if (!takenUnchanged())
+        if (!takenShowsNoChange())
             return failChanged();
         return file.commit(stillTaken) ||
                (changed ? failChanged()
@@ -196,7 +196,7 @@ bool Qv_Tarvik_HotfolderWorker::placeWithMetadata(const QString& program, const 
     if (end == ProcessEnd::Cancelled)
         return fail(tr("Stopped while the metadata were copied."));
     // exiftool read the source again: it must still be the one converted.
-    if (end == ProcessEnd::Succeeded && !takenUnchanged())
+    if (end == ProcessEnd::Succeeded && !takenShowsNoChange())
         return failChanged();
     if (end == ProcessEnd::Succeeded)
         return merged.commit(stillTaken) ||

@@ -50,7 +50,8 @@ bool isRunName(const char* name)
     return true;
 }
 
-// The names in the folder open as fd, "." and ".." left out; false when it cannot be read.
+// The names in the folder open as fd, "." and ".." left out; false when it cannot be read whole
+// (its listing ended with an error): then nothing in it is removed, and the next run tries again.
 bool namesIn(int fd, std::vector<std::string>* names)
 {
     return FolderEntries::forEach(fd, [names](int, const dirent& entry) {

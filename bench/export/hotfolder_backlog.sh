@@ -6,16 +6,22 @@
 # place ("per file") and from the start ("with start", which holds the first look at the folder
 # and the settling time), and the ratio of each backlog's "per file" to that of 20 waiting.
 #
-#   bench/export/hotfolder_backlog.sh [--against OTHER_BUILD_DIR] [build dir, default build/release]
+#   bench/export/hotfolder_backlog.sh [--no-watch] [--against OTHER_BUILD_DIR] [build dir, default build/release]
 #                                     [rounds, default 3]
 #
 # With --against, the other build's driver (an older version, say, built with this driver's
-# source) runs beside this one in every round, its rows marked "other". A run gives up after two
-# minutes and counts what was converted by then.
+# source) runs beside this one in every round, its rows marked "other". With --no-watch, every
+# driver runs with inotify refused (this build's libno_inotify.so preloaded), as a hot folder runs
+# where no watch answers. A run gives up after two minutes and counts what was converted by then.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
 other=
+nowatch=
+if [ "${1:-}" = --no-watch ]; then
+    nowatch=1
+    shift
+fi
 if [ "${1:-}" = --against ]; then
     other="$2/bench/export/export_driver"
     shift 2
@@ -23,6 +29,7 @@ fi
 build="${1:-$root/build/release}"
 rounds="${2:-3}"
 driver="$build/bench/export/export_driver"
+source "$root/bench/export/without_watch.sh"
 for tool in "$driver" ${other:+"$other"}; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -41,7 +48,7 @@ for round in $(seq 1 "$rounds"); do
         for d in "${drivers[@]}"; do
             exe="$driver"
             [ "$d" = this ] || exe="$other"
-            "$exe" hotfolder-backlog "$work/run" "$waiting" 20 "$profile" >"$work/said" ||
+            "${preload[@]}" "$exe" hotfolder-backlog "$work/run" "$waiting" 20 "$profile" >"$work/said" ||
                 echo "  ($d, $waiting waiting: $(cut -d' ' -f3 "$work/said" 2>/dev/null || echo 0) of 20 converted)" >&2
             read -r whole each _ <"$work/said" || { echo "failed: $d $waiting" >&2; exit 1; }
             echo "$each" >>"$work/$d.$waiting.each"

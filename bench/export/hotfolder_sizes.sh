@@ -8,17 +8,23 @@
 # and the slowest run, the spread ((slowest - fastest) / median) and the median of the 96 / 24
 # Mpx ratios taken round by round; linear growth is 4.
 #
-#   bench/export/hotfolder_sizes.sh [--against OTHER_BUILD_DIR] [build dir, default build/release]
+#   bench/export/hotfolder_sizes.sh [--no-watch] [--against OTHER_BUILD_DIR] [build dir, default build/release]
 #                                   [rounds, default 7] [cpu sets...]
 #
 # With --against, the other build's driver (an older version, say) runs beside this one in
-# every round, its rows marked "other". The CPU sets are "all" and four cores (0-3) unless given.
+# every round, its rows marked "other". With --no-watch, every driver runs with inotify refused
+# (this build's libno_inotify.so preloaded), as a hot folder runs where no watch answers. The CPU sets are "all" and four cores (0-3) unless given.
 # Each round runs every driver at both sizes, each round starting with the next one, every run
 # after the page cache was written out (sync, not timed).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
 other=
+nowatch=
+if [ "${1:-}" = --no-watch ]; then
+    nowatch=1
+    shift
+fi
 if [ "${1:-}" = --against ]; then
     other="$2/bench/export/export_driver"
     shift 2
@@ -29,6 +35,7 @@ shift $(( $# > 2 ? 2 : $# ))
 cpusets=("$@")
 [ ${#cpusets[@]} -gt 0 ] || cpusets=(all 0-3)
 driver="$build/bench/export/export_driver"
+source "$root/bench/export/without_watch.sh"
 for tool in "$driver" ${other:+"$other"} exiftool taskset sync; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -67,7 +74,7 @@ for cpus in "${cpusets[@]}"; do
             rm -f "$work/out.tif"
             sync
             start=$(date +%s.%N)
-            "${pin[@]}" "$exe" "$mode" "$work/$size.tif" "$work/out.tif" "$profile" 0 >"$work/said" ||
+            "${pin[@]}" "${preload[@]}" "$exe" "$mode" "$work/$size.tif" "$work/out.tif" "$profile" 0 >"$work/said" ||
                 { echo "failed: $run" >&2; exit 1; }
             end=$(date +%s.%N)
             # The running hot folder's own figure; the other is the whole run.

@@ -1636,6 +1636,11 @@
         <translation>Aktiv: überwacht seinen Ordner auf Dateien.</translation>
     </message>
     <message>
+        <source>Active: its folder can be read again; watching it for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: sein Ordner ist wieder lesbar; überwacht ihn auf Dateien.</translation>
+    </message>
+    <message>
         <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
         <comment>HotFolder status message</comment>
         <translation>„%1“ wurde umgewandelt und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
@@ -1881,6 +1886,14 @@
     <message>
         <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
         <translation>Der Ordner „%1“ fehlt, ist kein Ordner oder ist ein Link.</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; could not be read whole: %2.</source>
+        <translation>Der Ordner „%1“ konnte nicht vollständig gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 Nothing in it is taken, and every file that waits there keeps waiting, until it can be read whole again.</source>
+        <translation>%1 Nichts darin wird übernommen, und jede Datei, die dort wartet, wartet weiter, bis er wieder vollständig gelesen werden kann.</translation>
     </message>
     <message>
         <source>The folder &apos;%1&apos; is missing or was replaced (by a link or another folder): the hot folder stopped and touched nothing.</source>

@@ -1634,6 +1634,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Active: its folder can be read again; watching it for files.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
@@ -1878,6 +1883,14 @@
     <name>Qv_Tarvik_HotfolderWorker</name>
     <message>
         <source>The folder &apos;%1&apos; is missing, is no folder or is a link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; could not be read whole: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Nothing in it is taken, and every file that waits there keeps waiting, until it can be read whole again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

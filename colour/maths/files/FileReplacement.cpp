@@ -264,7 +264,8 @@ int createIn(int folder, const std::string& target, TempName naming, std::string
 
 namespace {
 // Asks `take(folderFd, entry, user)` of every entry of `folder` (the user being the one files are
-// made for) and counts the entries it took.
+// made for) and counts the entries it took. A listing that ends with an error has each entry it
+// found judged all the same, on its own: what it did not reach waits for a later call.
 template <typename Take>
 int countTaken(int folder, Take take)
 {

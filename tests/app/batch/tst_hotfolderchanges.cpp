@@ -411,7 +411,9 @@ void TestHotfolderChanges::rewrittenInOneTick_data()
 {
     // As rewrittenWhileConverted_data(); the source's size, modification and change times stay as
     // they were when it came, whatever is done to it: every write falls in the tick of its take
-    // or of the move's last own change of it, which only a watch hears.
+    // or of the move's last own change of it, which only a watch hears. Where no watch answers
+    // (the user's are used up, or a share whose other writers no local watch hears), only what
+    // the file holds tells.
     QTest::addColumn<QString>("when");
     QTest::addColumn<bool>("truncated");
     QTest::addColumn<bool>("timesKept");
@@ -422,33 +424,41 @@ void TestHotfolderChanges::rewrittenInOneTick_data()
     QTest::addColumn<QString>("names");
     const QStringList bright{"shade.tif: bright"};
     const QStringList both{"shade.tif: dark", "shade_1.tif: bright"};
-    for (const bool elsewhere : {false, true}) {
-        const QString where = elsewhere ? QStringLiteral(", done elsewhere") : QString();
-        const auto row = [&where](const char* name) -> QTestData& {
-            return QTest::newRow(qPrintable(QString::fromLatin1(name) + where));
+    for (const QString& lacks : {QString(), QStringLiteral("watch"), QStringLiteral("network")}) {
+        const QString without = lacks == "watch"     ? QStringLiteral(", without a watch")
+                                : lacks == "network" ? QStringLiteral(", on a network share")
+                                                     : QString();
+        for (const bool elsewhere : {false, true}) {
+            const QString where = (elsewhere ? QStringLiteral(", done elsewhere") : QString()) + without;
+            const auto row = [&where](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + where));
+            };
+            row("converted once, not again and again")
+                << "none" << false << false << elsewhere << false << QStringList{"shade.tif: dark"} << lacks << QString();
+            row("cp over it while read") << "read" << true << false << elsewhere << false << bright << lacks << QString();
+            row("written over in place while read")
+                << "read" << false << false << elsewhere << false << bright << lacks << QString();
+            row("written over as its result takes its name")
+                << "placing" << false << false << elsewhere << false << bright << lacks << QString();
+            row("written over as it is moved out") << "move" << false << false << elsewhere << false << both << lacks
+                                                   << QString();
+            row("written over as its name is taken")
+                << "take" << false << false << elsewhere << false << both << lacks << QString();
+            row("written over after it was taken")
+                << "taken" << false << false << elsewhere << false << both << lacks << QString();
+        }
+        const auto row = [&without](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
         };
-        row("converted once, not again and again")
-            << "none" << false << false << elsewhere << false << QStringList{"shade.tif: dark"} << QString() << QString();
-        row("cp over it while read") << "read" << true << false << elsewhere << false << bright << QString() << QString();
-        row("written over in place while read") << "read" << false << false << elsewhere << false << bright << QString()
-                                                << QString();
-        row("written over as its result takes its name")
-            << "placing" << false << false << elsewhere << false << bright << QString() << QString();
-        row("written over as it is moved out") << "move" << false << false << elsewhere << false << both << QString()
-                                               << QString();
-        row("written over as its name is taken") << "take" << false << false << elsewhere << false << both << QString()
-                                                 << QString();
-        row("written over after it was taken") << "taken" << false << false << elsewhere << false << both << QString()
-                                               << QString();
+        row("written over as it is renamed into done")
+            << "rename" << false << false << false << false << both << lacks << QString();
+        row("written over as its copy is synced, done elsewhere")
+            << "sync" << false << false << true << false << both << lacks << QString();
+        row("written over once its copy has its name, done elsewhere")
+            << "placed" << false << false << true << false << both << lacks << QString();
+        row("written over just before its removal, done elsewhere")
+            << "removal" << false << false << true << false << both << lacks << QString();
     }
-    QTest::newRow("written over as it is renamed into done")
-        << "rename" << false << false << false << false << both << QString() << QString();
-    QTest::newRow("written over as its copy is synced, done elsewhere")
-        << "sync" << false << false << true << false << both << QString() << QString();
-    QTest::newRow("written over once its copy has its name, done elsewhere")
-        << "placed" << false << false << true << false << both << QString() << QString();
-    QTest::newRow("written over just before its removal, done elsewhere")
-        << "removal" << false << false << true << false << both << QString() << QString();
     // A rename made of a link and a removal changes only the file's count of names.
     for (const char* when : {"none", "take", "rename", "removal"})
         QTest::newRow(qPrintable(QStringLiteral("%1, without rename flags").arg(QLatin1String(when))))
@@ -457,8 +467,9 @@ void TestHotfolderChanges::rewrittenInOneTick_data()
             << QString();
 }
 
-// A write the watch heard counts, whatever the times say: no result of the version taken, nor of
-// neither, is put in place or reported once the file was written to.
+// A write counts, whatever the times say: heard by the watch, or, where none answers, found in what
+// the file holds. No result of the version taken, nor of neither, is put in place or reported once
+// the file was written to, and done never holds the new version unconverted.
 void TestHotfolderChanges::rewrittenInOneTick()
 {
     rewriteWhileConverted(true);

@@ -3,6 +3,61 @@
 // or not at all; a source that cannot be given back is given back as soon as the folder lets it.
 #include "HotfolderRefusals.h"
 
+#include <dirent.h>
+
+// A listing of one folder that ends with an error, as a failing disk (EIO) or a share whose
+// handle went stale (ESTALE) ends it: readdir() answers null with errno set once `files` regular
+// files of that folder were handed out. Every listing of it ends so while armed.
+namespace ListingCut {
+std::mutex mutex;
+std::string folder;
+int files = 0;
+int error = 0;
+// The regular files handed out so far by each listing of that folder, by its stream.
+std::vector<std::pair<DIR*, int>> handedOut;
+
+void arm(const QString& path, int afterFiles, int with)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    folder = QFileInfo(path).canonicalFilePath().toStdString();
+    files = afterFiles;
+    error = with;
+    handedOut.clear();
+}
+
+void disarm()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    error = 0;
+    handedOut.clear();
+}
+} // namespace ListingCut
+
+extern "C" struct dirent* readdir(DIR* dir)
+{
+    using Read = struct dirent* (*)(DIR*);
+    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "readdir"));
+    {
+        using namespace ListingCut;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (error != 0 && realPath("/proc/self/fd/" + std::to_string(::dirfd(dir))) == folder) {
+            auto it = std::find_if(handedOut.begin(), handedOut.end(), [dir](const auto& d) { return d.first == dir; });
+            if (it == handedOut.end())
+                it = handedOut.insert(handedOut.end(), {dir, 0});
+            if (it->second >= files) {
+                handedOut.erase(it);
+                errno = error;
+                return nullptr;
+            }
+            struct dirent* entry = real(dir);
+            if (entry && entry->d_type == DT_REG)
+                ++it->second;
+            return entry;
+        }
+    }
+    return real(dir);
+}
+
 namespace {
 
 // The bytes this process has handed to write() and its kin so far.
@@ -30,6 +85,8 @@ private slots:
     void notGivenBack();
     void waitingLeftAlone_data();
     void waitingLeftAlone();
+    void listingCut_data();
+    void listingCut();
 };
 
 void TestHotfolderWaiting::pairLeavesTogether_data()
@@ -267,6 +324,71 @@ void TestHotfolderWaiting::waitingLeftAlone()
     QCOMPARE(run.succeeded->size(), refusedFile ? 0 : 1);
     QCOMPARE(f.files(f.processed).size(), refusedFile ? 0 : 1);
     QVERIFY2(run.failed->size() == refusals + 1 && run.held->isEmpty(), qPrintable(reports(run)));
+}
+
+void TestHotfolderWaiting::listingCut_data()
+{
+    // How many of the input folder's files a listing hands out before it ends with the error.
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("error");
+    QTest::newRow("an I/O error before its first entry") << 0 << EIO;
+    QTest::newRow("a share's handle gone stale after its first file") << 1 << ESTALE;
+}
+
+// Two converted files wait in the input folder for their done folder, and the listings of the
+// input folder end with an error: what they lack is not gone. Every waiting file keeps its wait,
+// none is said to have left or is converted again, the panel is told once, and both are moved,
+// with the one result each has, once the folder can be read and the done folder takes them.
+void TestHotfolderWaiting::listingCut()
+{
+    QFETCH(int, files);
+    QFETCH(int, error);
+    Folders f;
+    const QStringList names{"a.tif", "b.tif"};
+    for (const QString& name : names)
+        QVERIFY(writeFile(f.dir.filePath(name), m_small));
+    std::unique_ptr<RefusedRenames> refused(new RefusedRenames(f.done, EACCES, QString(), true));
+    const auto disarmed = qScopeGuard([] { ListingCut::disarm(); });
+    auto now = std::make_shared<std::atomic<qint64>>(1000);
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [now](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([now] { return now->load(); }); });
+    SignalRelay gone(run.worker.get(), &Qv_Tarvik_HotfolderWorker::gone);
+    SignalRelay unread(run.worker.get(), &Qv_Tarvik_HotfolderWorker::inputUnread);
+    SignalRelay readAgain(run.worker.get(), &Qv_Tarvik_HotfolderWorker::inputReadAgain);
+    for (const QString& name : names)
+        QVERIFY(QFile::rename(f.dir.filePath(name), f.input + "/" + name));
+    TARVIK_TRY_VERIFY(run.failed->size() == 2 && f.files(f.processed).size() == 2, f.seen() + "; " + reports(run));
+    ListingCut::arm(f.input, files, error);
+    // Looked at while its listings fail, long past the first pace of the tries.
+    for (int i = 0; i < 4; ++i) {
+        *now += Qv_Tarvik_HotfolderWorker::cStuckRetryMs;
+        waitForRounds(run, 1);
+    }
+    const auto saidGone = [&gone] {
+        QStringList names;
+        for (const auto& e : gone)
+            names << e.at(0).toString();
+        return "said to have left: " + names.join(", ") + "; ";
+    };
+    QVERIFY2(gone.isEmpty(), qPrintable(saidGone() + reports(run)));
+    QCOMPARE(f.files(f.processed).size(), 2);
+    QCOMPARE(run.succeeded->size(), 2);
+    QCOMPARE(unread.size(), 1);
+    const QString said = unread.first().at(0).toString();
+    QVERIFY2(said.contains(f.input) && said.contains(QString::fromLocal8Bit(strerror(error))), qPrintable(said));
+    // Readable again, the files are still the ones converted: they wait until done takes them.
+    ListingCut::disarm();
+    waitForRounds(run, 2);
+    TARVIK_TRY_COMPARE(readAgain.size(), 1);
+    QVERIFY2(gone.isEmpty() && run.failed->size() == 2 && run.moved->isEmpty(), qPrintable(saidGone() + reports(run)));
+    refused.reset();
+    *now += Qv_Tarvik_HotfolderWorker::cStuckRetryMs;
+    TARVIK_TRY_VERIFY(f.files(f.done) == names && f.files(f.input).isEmpty(), f.seen() + "; " + reports(run));
+    TARVIK_TRY_COMPARE(run.moved->size(), 2);
+    QCOMPARE(f.files(f.processed).size(), 2);
+    QCOMPARE(run.succeeded->size(), 2);
+    QVERIFY2(gone.isEmpty() && run.failed->size() == 2 && run.held->isEmpty(), qPrintable(saidGone() + reports(run)));
+    QCOMPARE(unread.size(), 1);
 }
 
 int main(int argc, char** argv)
