@@ -205,8 +205,11 @@ int hotfolderFile(const QString& in, const QString& out, const QString& profileP
 // copy, converting each into CMYK without its metadata copy (PATH holds no programs). Prints the
 // seconds per file of the first `taken` files: from the start, and from the first file taken to
 // the last result in place (what the backlog costs each file once the hot folder runs). Gives up
-// after two minutes, counting what was converted by then.
-int hotfolderBacklog(const QString& work, int waiting, int taken, const QString& profilePath)
+// after two minutes, counting what was converted by then. With `model`, the waiting files are
+// copies of it rather than small ones: the whole way of a large file through the hot folder, its
+// take and the checks of its version included.
+int hotfolderBacklog(const QString& work, int waiting, int taken, const QString& profilePath,
+                     const QString& model = QString())
 {
     qputenv("PATH", "");
     const QStringList names = {"in", "processed", "done", "error"};
@@ -216,10 +219,10 @@ int hotfolderBacklog(const QString& work, int waiting, int taken, const QString&
         if (!QDir(folders.last()).removeRecursively() || !QDir().mkpath(folders.last()))
             return 2;
     }
-    const QString model = work + QStringLiteral("/model.tif");
-    if (makeInput(model, 32, 16) != 0)
+    const QString small = work + QStringLiteral("/model.tif");
+    if (model.isEmpty() && makeInput(small, 32, 16) != 0)
         return 2;
-    QFile m(model);
+    QFile m(model.isEmpty() ? small : model);
     if (!m.open(QIODevice::ReadOnly))
         return 2;
     const QByteArray bytes = m.readAll();
@@ -327,8 +330,8 @@ int main(int argc, char** argv)
         return hotfolderFile(a[2], a[3], a[4], intent, true);
     if (convert && a[1] == QLatin1String("hotfolder-metadata-running"))
         return hotfolderFile(a[2], a[3], a[4], intent, true, true);
-    if (a.size() == 6 && a[1] == QLatin1String("hotfolder-backlog"))
-        return hotfolderBacklog(a[2], a[3].toInt(), a[4].toInt(), a[5]);
+    if ((a.size() == 6 || a.size() == 7) && a[1] == QLatin1String("hotfolder-backlog"))
+        return hotfolderBacklog(a[2], a[3].toInt(), a[4].toInt(), a[5], a.size() == 7 ? a[6] : QString());
     if (a.size() == 4 && a[1] == QLatin1String("rewrite"))
         return rewriteFile(a[2], a[3]);
     if (a.size() == 4 && a[1] == QLatin1String("compare"))

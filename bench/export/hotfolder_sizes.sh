@@ -4,7 +4,10 @@
 # 16-bit CMYK TIFF (Ghostscript's CMYK profile, perceptual), each result synced to the disk
 # before it gets its name. "hotfolder" is the file without its metadata copy, "hotfolder+meta"
 # a file that comes to a running hot folder, its metadata copied by exiftool (the driver's own
-# time from taking the file to its result in place). For each it prints the median, the fastest
+# time from taking the file to its result in place), "taken" the file found in the input folder
+# of a running hot folder and taken through its whole way, without its metadata copy: from its
+# take to its result in place, the checks that its version is still the one converted included
+# (where no watch answers, what the file holds is read for them). For each it prints the median, the fastest
 # and the slowest run, the spread ((slowest - fastest) / median) and the median of the 96 / 24
 # Mpx ratios taken round by round; linear growth is 4.
 #
@@ -53,7 +56,7 @@ drivers=(this)
 [ -z "$other" ] || drivers+=(other)
 runs=()
 for d in "${drivers[@]}"; do
-    for mode in hotfolder hotfolder-metadata-running; do
+    for mode in hotfolder hotfolder-metadata-running hotfolder-taken; do
         for size in 24 96; do runs+=("$d:$mode:$size"); done
     done
 done
@@ -74,22 +77,31 @@ for cpus in "${cpusets[@]}"; do
             rm -f "$work/out.tif"
             sync
             start=$(date +%s.%N)
-            "${pin[@]}" "${preload[@]}" "$exe" "$mode" "$work/$size.tif" "$work/out.tif" "$profile" 0 >"$work/said" ||
-                { echo "failed: $run" >&2; exit 1; }
-            end=$(date +%s.%N)
-            # The running hot folder's own figure; the other is the whole run.
-            if [ "$mode" = hotfolder ]; then
-                awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >>"$work/$d:$mode:$size.t"
+            if [ "$mode" = hotfolder-taken ]; then
+                "${pin[@]}" "${preload[@]}" "$exe" hotfolder-backlog "$work/run" 1 1 "$profile" "$work/$size.tif" \
+                    >"$work/said" || { echo "failed: $run" >&2; exit 1; }
             else
-                cat "$work/said" >>"$work/$d:$mode:$size.t"
+                "${pin[@]}" "${preload[@]}" "$exe" "$mode" "$work/$size.tif" "$work/out.tif" "$profile" 0 >"$work/said" ||
+                    { echo "failed: $run" >&2; exit 1; }
             fi
+            end=$(date +%s.%N)
+            # The running hot folder's own figures (from the take to the result in place); the
+            # plain conversion's is the whole run.
+            case "$mode" in
+            hotfolder) awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >>"$work/$d:$mode:$size.t" ;;
+            hotfolder-taken) cut -d' ' -f2 "$work/said" >>"$work/$d:$mode:$size.t" ;;
+            *) cat "$work/said" >>"$work/$d:$mode:$size.t" ;;
+            esac
         done
     done
     printf '   %-30s %8s %8s %8s %8s %10s\n' run median fastest slowest spread "96/24"
     for d in "${drivers[@]}"; do
-        for mode in hotfolder hotfolder-metadata-running; do
-            name="$mode"
-            [ "$mode" = hotfolder ] || name=hotfolder+meta
+        for mode in hotfolder hotfolder-metadata-running hotfolder-taken; do
+            case "$mode" in
+            hotfolder) name=hotfolder ;;
+            hotfolder-taken) name=taken ;;
+            *) name=hotfolder+meta ;;
+            esac
             [ "$d" = this ] || name="$name (other)"
             ratio=$(paste "$work/$d:$mode:96.t" "$work/$d:$mode:24.t" | awk '{ print ($2 > 0) ? $1 / $2 : 0 }' | median)
             for size in 24 96; do
