@@ -881,6 +881,23 @@ void TestLoadImageWorker::chartNoteIsHandedOver_data()
         dark += "\r\n";
     }
     QTest::newRow("a chart description of dark patches") << dark << QString() << QStringLiteral("dark-chart.qtx");
+    // Spectra that reach into the infrared, as instruments report them, are converted and read
+    // back: what lies beyond the weighed range carries no weight, and no grid of them is refused.
+    auto farRed = [](int points, int interval) {
+        QByteArray text = "STD_REFLPOINTS=" + QByteArray::number(points) + "\r\nSTD_REFLINTERVAL="
+                          + QByteArray::number(interval) + ".0\r\nSTD_REFLLOW=380\r\n";
+        for (const char* name : {"paper", "ink"}) {
+            text += QByteArray("BAT_NAME=") + name + "\r\nBAT_R=";
+            for (int i = 0; i < points; ++i)
+                text += QByteArray::number(name[0] == 'p' ? 88 + i % 5 : 12 + i % 7) + " ";
+            text += "\r\n";
+        }
+        return text;
+    };
+    QTest::newRow("a chart description to 1000 nm at 10 nm") << farRed(63, 10) << QString()
+                                                              << QStringLiteral("far-red-10.qtx");
+    QTest::newRow("a chart description to 1580 nm at 20 nm") << farRed(61, 20) << QString()
+                                                              << QStringLiteral("far-red-20.qtx");
     QTest::newRow("a black at XYZ 0")
         << QByteArray("CTI3\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
                       "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0\n2 96.42 100 82.49\nEND_DATA\n")
