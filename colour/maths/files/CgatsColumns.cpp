@@ -27,19 +27,20 @@ float xyzX(const G_COLOR& p) { return p.xyz.X; }
 float xyzY(const G_COLOR& p) { return p.xyz.Y; }
 float xyzZ(const G_COLOR& p) { return p.xyz.Z; }
 
-float chromaX(const G_COLOR& p)
+// Black has no chromaticity: it is written as 0, 0 (as its u', v' are), never as a value that is
+// no number, which no reader takes; with its Y of 0 it reads back as black whatever the pair.
+template <int c>
+float chroma(const G_COLOR& p)
 {
-    float x = 0, y = 0, Y = 0;
-    XYZ2xyY(p.xyz.X, p.xyz.Y, p.xyz.Z, &x, &y, &Y);
-    return x;
+    float xy[2] = {0, 0}, Y = 0;
+    if (p.xyz.X + p.xyz.Y + p.xyz.Z == 0.0f)
+        return 0.0f;
+    XYZ2xyY(p.xyz.X, p.xyz.Y, p.xyz.Z, &xy[0], &xy[1], &Y);
+    return xy[c];
 }
 
-float chromaY(const G_COLOR& p)
-{
-    float x = 0, y = 0, Y = 0;
-    XYZ2xyY(p.xyz.X, p.xyz.Y, p.xyz.Z, &x, &y, &Y);
-    return y;
-}
+float chromaX(const G_COLOR& p) { return chroma<0>(p); }
+float chromaY(const G_COLOR& p) { return chroma<1>(p); }
 
 float chromaCapY(const G_COLOR& p)
 {

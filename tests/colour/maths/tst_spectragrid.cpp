@@ -205,6 +205,11 @@ private slots:
             set.channelCount = 8;
             for (int i = 0; i < 2; ++i) {
                 G_COLOR& p = set.patches[i];
+                // A black at XYZ 0 beside a colour: every column the writer derives must be a
+                // number the reader takes (a black has no chromaticity).
+                p = G_COLOR{};
+                if (i == 1)
+                    p.xyz = XYZCol{41.2f, 21.3f, 1.9f};
                 std::snprintf(p.name, sizeof p.name, "p%d", i + 1);
                 p.spectrum.start = 380;
                 p.spectrum.step = step;
