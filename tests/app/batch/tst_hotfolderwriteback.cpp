@@ -430,7 +430,8 @@ void TestHotfolderWriteBack::versionNotWrittenBack()
     }
     // A note that cannot be written is said, beside the version's place.
     QCOMPARE(said.contains("next start"), between == "unnoted");
-    QCOMPARE(left(f), QStringList());
+    // The private folder the source left through goes a moment after the error is said.
+    TARVIK_TRY_VERIFY(left(f).isEmpty(), "input: " + left(f).join(", ") + "; " + reports(run));
     QCOMPARE(run.succeeded->size(), 1);
     if (!between.isEmpty()) {
         restartWithRoom(f, done, between == "replaced" ? (oneDisk ? "shade.tif" : "shade_1.tif") : QString(),
