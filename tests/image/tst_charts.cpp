@@ -10,6 +10,7 @@
 #include "image/writing/ChartPicture.h"
 #include "image/writing/TiffCurveCopy.h"
 #include "image/core/Image.h"
+#include "tests/support/LabApart.h"
 #include "tests/support/TiffFixture.h"
 
 #include <QTemporaryDir>
@@ -1054,15 +1055,8 @@ void TestCharts::qtxWavelengthsAsTheReaderTakesThem()
     for (int i = 0; i < 2; ++i) {
         const LABCol& a = whole.patches[i].lab;
         const LABCol& b = cut.patches[i].lab;
-        QVERIFY2(std::abs(a.L - b.L) < 1e-4f && std::abs(a.a - b.a) < 1e-4f && std::abs(a.b - b.b) < 1e-4f,
-                 qPrintable(QStringLiteral("patch %1: Lab %2 %3 %4, cut at 780 nm %5 %6 %7")
-                                .arg(i + 1)
-                                .arg(a.L)
-                                .arg(a.a)
-                                .arg(a.b)
-                                .arg(b.L)
-                                .arg(b.a)
-                                .arg(b.b)));
+        const QString apart = labApart(i + 1, a, b, QStringLiteral("cut at 780 nm"));
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
     }
 }
 

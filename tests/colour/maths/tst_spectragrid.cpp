@@ -3,6 +3,8 @@
 #include "colour/maths/records/CollectData.h"
 #include "colour/maths/records/MeasurementStatus.h"
 
+#include "tests/support/LabApart.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,15 +120,8 @@ private slots:
             const LABCol& a = p.lab;
             const LABCol& b = cut.set->patches[i].lab;
             QVERIFY2(std::isfinite(a.L) && a.L > 10.0f, qPrintable(QString::number(a.L)));
-            QVERIFY2(std::abs(a.L - b.L) < 1e-4f && std::abs(a.a - b.a) < 1e-4f && std::abs(a.b - b.b) < 1e-4f,
-                     qPrintable(QStringLiteral("patch %1: Lab %2 %3 %4, cut at 780 nm %5 %6 %7")
-                                    .arg(i + 1)
-                                    .arg(a.L)
-                                    .arg(a.a)
-                                    .arg(a.b)
-                                    .arg(b.L)
-                                    .arg(b.a)
-                                    .arg(b.b)));
+            const QString apart = labApart(i + 1, a, b, QStringLiteral("cut at 780 nm"));
+            QVERIFY2(apart.isEmpty(), qPrintable(apart));
         }
     }
 
