@@ -173,6 +173,25 @@ bool Qv_Tarvik_HotfolderFolder::stateOf(const QString& name, FileState* state) c
     return true;
 }
 
+bool Qv_Tarvik_HotfolderFolder::hasHole(const QString& name, const FileState& state) const
+{
+    if (m_fd < 0)
+        return false;
+    const int fd = ::openat(m_fd, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool hole = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_ino) == state.inode &&
+        qint64(st.st_size) == state.size) {
+        const off_t at = ::lseek(fd, 0, SEEK_HOLE);
+        hole = at >= 0 && at < st.st_size;
+    }
+    ::close(fd);
+    return hole;
+}
+
 int Qv_Tarvik_HotfolderFolder::removeLeftOvers() const
 {
     if (m_fd < 0)

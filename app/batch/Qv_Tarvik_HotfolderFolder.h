@@ -71,6 +71,12 @@ public:
     // The state of the regular file of the folder itself with that name; false for anything
     // else (a link, a folder, nothing).
     bool stateOf(const QString& name, FileState* state) const;
+    // Whether the regular file `name`, still the file of state, has a hole before its end: a part
+    // never written, as a copy leaves that sets the file's full size first and then fills it in
+    // (ext4, XFS and tmpfs also count room set aside and not yet written as one). One open and
+    // one seek, never following a link; false where the file system cannot tell (a network share
+    // reports none) or the name holds another file by now.
+    bool hasHole(const QString& name, const FileState& state) const;
 
     // Removes the temporary files that a save or a move into the folder left behind when the
     // program was killed (FileReplacement::removeStale: only the user's own, marked as made by

@@ -96,7 +96,8 @@ public:
     // The next file name whose size and modification time stayed the same over the settling
     // time, or empty. One look at the folder gives every such name, oldest first, and the names
     // are handed out in turn, each only while it is still the regular file it was then; the
-    // folder is looked at again once they are all handed out.
+    // folder is looked at again once they are all handed out. A file being filled in at its full
+    // size (stillFilled()) is handed out only once it has stayed unchanged for cIncompleteHoldMs.
     QString imageNameToProcess();
     // How often the input folder has been read so far; a backlog costs the worker a look at the
     // folder per backlog, not per file.
@@ -179,9 +180,10 @@ signals:
     void halted(QString reason);
     // The file's data end early: it stays in the input folder, to be taken again once it has
     // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs
-    // (reported by error() as a copy whose data stopped arriving). Also, with again, a file that
-    // changed while it was converted or moved: it stays, to be converted again once it has
-    // settled.
+    // (reported by error() as a copy whose data stopped arriving). Also, without again, a file
+    // being filled in at its full size: it is taken once it has stayed unchanged for
+    // cIncompleteHoldMs. Also, with again, a file that changed while it was converted or moved:
+    // it stays, to be converted again once it has settled.
     void held(QString imageName, QString reason, bool again);
     // The file could not be moved out of the input folder (reported by error() just before): it
     // stays there, and its move is tried again while the worker runs.
@@ -330,6 +332,27 @@ private:
     // header still to come, only once it stayed without one for the settling time.
     void queueSettled(const QHash<QString, FileState>& before,
                       const QVector<Qv_Tarvik_HotfolderFolder::Entry>& now);
+    // A file being filled in at its full size (a copy that sets the size first and then writes
+    // it, as SMB clients do): as last seen, since when it stayed so (on _clock), and whether its
+    // wait was said.
+    struct Filling
+    {
+        FileState state;
+        qint64 since = 0;
+        bool said = false;
+        // Seen as now is at `at`: a change starts its quiet time anew, and a wait begun again
+        // after one had ended is said again.
+        void see(const FileState& now, qint64 at);
+    };
+    QHash<QString, Filling> _filling;
+    // Notes the files of the second look at the input folder (now) written where they lie since
+    // the first (before) while their size stayed, and the latest state of those noted; forgets
+    // those gone or replaced by another file.
+    void noteFilling(const QHash<QString, FileState>& before, const QHash<QString, FileState>& now);
+    // Whether the settled file `name`, as state, waits for being filled in: noted so, or found
+    // with a part not yet written (asked once for each file that comes), and not unchanged for
+    // cIncompleteHoldMs yet. Said once as its wait begins.
+    bool stillFilled(const QString& name, const FileState& state);
     // The data file that belongs to the hyperspectral header `name`, or empty where `name` names
     // none (as the hyperspectral reader finds it beside its header).
     static QString dataNameOf(const QString& name);

@@ -412,6 +412,11 @@ QString Qv_Tarvik_HotfolderWorker::imageNameToProcess()
         if (!_input->stateOf(e.name, &now) || !(now == e.state) ||
             (!settled.data.name.isEmpty() && !isUnchanged(settled.data.name, settled.data.state)))
             continue;
+        // Being filled in at its full size, it waits as a paused copy does; so does a header whose
+        // data file is.
+        if (stillFilled(e.name, now) ||
+            (!settled.data.name.isEmpty() && stillFilled(settled.data.name, settled.data.state)))
+            continue;
         _settled = now;
         _settledData = settled.data;
         return e.name;

@@ -42,6 +42,7 @@ void Qv_Tarvik_HotfolderWorker::queueSettled(const QHash<QString, FileState>& be
     present.reserve(now.size());
     for (const auto& e : now)
         present.insert(e.name, e.state);
+    noteFilling(before, present);
     auto settled = [&](const QString& name) {
         const auto was = before.constFind(name);
         const auto is = present.constFind(name);

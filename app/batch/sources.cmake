@@ -2,7 +2,7 @@
 list(APPEND TARVIK_CONVERSION_SOURCES
     batch/Qv_Tarvik_HotfolderWorker.h batch/Qv_Tarvik_HotfolderWorker.cpp
     batch/Qv_Tarvik_HotfolderWorkerSetUp.cpp
-    batch/Qv_Tarvik_HotfolderWorkerFiles.cpp
+    batch/Qv_Tarvik_HotfolderWorkerFiles.cpp batch/Qv_Tarvik_HotfolderWorkerFilling.cpp
     batch/Qv_Tarvik_HotfolderMoves.h batch/Qv_Tarvik_HotfolderMoves.cpp
     batch/Qv_Tarvik_HotfolderWorkerConversion.cpp
     batch/Qv_Tarvik_HotfolderWorkerMetadata.cpp batch/Qv_Tarvik_HotfolderWorkerKinds.cpp batch/Qv_Tarvik_HotfolderWorkerPairs.cpp batch/Qv_Tarvik_HotfolderSource.h

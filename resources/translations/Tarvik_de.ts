@@ -2069,6 +2069,11 @@
         <translation>ihre Datendatei „%1“ ist noch nicht da</translation>
     </message>
     <message>
+        <source>it is being filled in at its full size: it is taken once it has stayed unchanged for %1 s</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>sie wird in voller Größe nach und nach gefüllt: sie wird genommen, sobald sie %1 s lang unverändert blieb</translation>
+    </message>
+    <message>
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation>Der Ordner „%1“ wird über „%2“ erreicht, einen Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>

@@ -2067,6 +2067,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>it is being filled in at its full size: it is taken once it has stayed unchanged for %1 s</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>

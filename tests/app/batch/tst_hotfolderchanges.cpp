@@ -5,6 +5,7 @@
 #include "../../image/BinaryFixtures.h"
 #include "../../image/TestTiff.h"
 #include "../FreshHome.h"
+#include "DirectoryFirstTiff.h"
 #include "FilesOnDisk.h"
 #include "HotfolderFolders.h"
 #include "HotfolderRun.h"
@@ -16,6 +17,7 @@
 #include "tests/support/WorkDeadline.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -55,7 +58,7 @@ static FreshHome freshHome;
 // A test may also make the mount refuse rename flags (renameat2 answers EINVAL for any flag, as
 // NFS, 9p and FUSE mounts without them do), leave the program without inotify (the user's
 // watches or instances used up), or have every file system say it is NFS (a share whose other
-// machines no local watch hears).
+// machines no local watch hears, and whose files show no holes).
 namespace LastMoments {
 enum class At { Nowhere, Take, Rename, Sync, Placed, Removal };
 inline std::atomic<At> at{At::Nowhere};
@@ -165,6 +168,21 @@ extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
     return result;
 }
 
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept
+{
+    using Seek = off_t (*)(int, off_t, int);
+    static const Seek real = reinterpret_cast<Seek>(::dlsym(RTLD_NEXT, "lseek"));
+    if (whence != SEEK_HOLE || !LastMoments::network.load())
+        return real(fd, offset, whence);
+    // A share answers its file's end, whatever was written of it.
+    const off_t end = real(fd, 0, SEEK_END);
+    if (end >= 0 && offset >= end) {
+        errno = ENXIO;
+        return -1;
+    }
+    return end;
+}
+
 extern "C" int inotify_init1(int flags) noexcept
 {
     using Init = int (*)(int);
@@ -255,6 +273,8 @@ private slots:
     void pairCutWhileRead();
     void heldFileReplaced_data();
     void heldFileReplaced();
+    void filledInPlace_data();
+    void filledInPlace();
 
 private:
     // The rows of rewrittenWhileConverted() and rewrittenInOneTick(): with oneTick, the source's
@@ -270,6 +290,8 @@ private:
     // The picture first sent, and the one sent again under its name: of one size, one near black
     // and one near white, each of many strips.
     QByteArray m_dark, m_bright;
+    // The bright picture as a TIFF of 8 bits a sample whose directory comes before its rows.
+    QByteArray m_brightFirst;
     // Where the strips of both end: the directory after them is read before any of them.
     qint64 m_pixelsEnd = 0;
     std::atomic<qint64> m_now{1000};
@@ -291,6 +313,7 @@ void TestHotfolderChanges::initTestCase()
     QCOMPARE(m_dark.size(), m_bright.size());
     m_pixelsEnd = 8 + qint64(t.rowBytes() * t.height);
     QVERIFY(m_pixelsEnd < m_dark.size());
+    m_brightFirst = directoryFirstTiff(int(t.width), int(t.height), QByteArray(int(t.width * t.height * 3), '\xF0'), t.icc);
     m_shm.reset(new QTemporaryDir(QStringLiteral("/dev/shm/tarvik-changes-XXXXXX")));
     if (m_shm->isValid() && deviceOf(m_shm->path()) != deviceOf(m_dir.path()))
         m_elsewhere = m_shm->path();
@@ -687,6 +710,134 @@ void TestHotfolderChanges::heldFileReplaced()
     m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
     TARVIK_TRY_COMPARE(f.files(f.error), QStringList{"x.tif"});
     QCOMPARE(run.failed->size(), 1);
+}
+
+void TestHotfolderChanges::filledInPlace_data()
+{
+    QTest::addColumn<bool>("directoryFirst"); // the TIFF's directory before its rows, else after them
+    QTest::addColumn<bool>("presized");       // the copy sets the file's full size first, else it appends
+    QTest::addColumn<bool>("seen");           // written while the hot folder looks, else all before it
+    QTest::addColumn<bool>("timesHeld");      // its times stay as they were, as a coarse clock leaves them
+    QTest::addColumn<QString>("lacks");       // as in rewrittenWhileConverted_data()
+    QTest::addColumn<int>("stallMs");         // how long the copy stalls half-way
+    for (const bool first : {true, false}) {
+        const QString layout = first ? QStringLiteral("directory before its rows") : QStringLiteral("directory after them");
+        for (const QString& lacks : {QString(), QStringLiteral("watch"), QStringLiteral("network")}) {
+            const QString where = lacks == "watch"     ? QStringLiteral("without a watch")
+                                  : lacks == "network" ? QStringLiteral("on a network share")
+                                                       : QStringLiteral("with a watch");
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + ", " + layout + ", " + where));
+            };
+            row("pre-sized, half written while looked at, stalled 1 s") << first << true << true << false << lacks << 1000;
+            // A share shows no holes: there a copy that stalled before the first look shows nothing.
+            if (lacks == "network")
+                continue;
+            row("pre-sized, half written, stalled 3 s") << first << true << false << false << lacks << 3000;
+            row("pre-sized, half written, stalled 2 s, times held") << first << true << false << true << lacks << 2000;
+        }
+    }
+    for (const QString& lacks : {QString(), QStringLiteral("watch"), QStringLiteral("network")})
+        QTest::newRow(qPrintable("plain copy, appended while looked at" + (lacks.isEmpty() ? QString() : ", lacking " + lacks)))
+            << false << false << true << false << lacks << 0;
+}
+
+// A copy that sets the file's full size first and then fills it in (as SMB clients copy), stalling
+// half-way, is not taken during its stall, which leaves neither its size nor its times moving: it
+// waits until it has stayed unchanged for as long as a paused copy is given, and only the whole
+// file is converted, once, and filed. A plain copy that appends is taken as soon as it settled.
+void TestHotfolderChanges::filledInPlace()
+{
+    QFETCH(bool, directoryFirst);
+    QFETCH(bool, presized);
+    QFETCH(bool, seen);
+    QFETCH(bool, timesHeld);
+    QFETCH(QString, lacks);
+    QFETCH(int, stallMs);
+    LastMoments::noWatches = lacks == "watch";
+    LastMoments::network = lacks == "network";
+    const auto lacking = qScopeGuard([] {
+        LastMoments::noWatches = false;
+        LastMoments::network = false;
+    });
+    const QByteArray whole = directoryFirst ? m_brightFirst : m_bright;
+    const qint64 half = whole.size() / 2;
+    Folders f;
+    const QString path = f.input + "/x.tif";
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    if (presized)
+        QCOMPARE(::ftruncate(fd, whole.size()), 0);
+    const auto released = qScopeGuard([] { HeldFileTimes::release(); });
+    if (timesHeld)
+        QVERIFY(HeldFileTimes::hold(path));
+    const auto write = [fd, &whole](qint64 from, qint64 to) {
+        return ::pwrite(fd, whole.constData() + from, size_t(to - from), from) == to - from;
+    };
+    if (!seen)
+        QVERIFY(write(0, half));
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    // The hot folder has looked at its folder `looks` times more.
+    const auto looked = [&run](int looks) {
+        const int from = run.worker->folderListings();
+        return QTest::qWaitFor([&] { return run.worker->folderListings() >= from + looks; }, workdeadline::ms());
+    };
+    const QString filling =
+        QStringLiteral("it is being filled in at its full size: it is taken once it has stayed unchanged for 5 s");
+    if (seen) {
+        // Written bit by bit while the hot folder looks twice at the folder, the settling time apart.
+        const qint64 until = presized ? half : whole.size();
+        const qint64 step = std::max<qint64>(1, until / 40);
+        const int from = run.worker->folderListings();
+        const QDeadlineTimer deadline(workdeadline::ms());
+        for (qint64 at = 0; (presized ? run.worker->folderListings() < from + 4 : at < until) && !deadline.hasExpired();
+             at = presized ? (at + step) % until : at + step) {
+            QVERIFY(write(at, std::min(at + step, until)));
+            // A client's pace, not a wait for the worker.
+            QThread::msleep(20);
+        }
+        QVERIFY2(!deadline.hasExpired(), "the hot folder did not look at its folder while the file was written");
+        // Its first half whole, wherever the bits above stopped.
+        if (presized)
+            QVERIFY(write(0, until));
+    }
+    if (!presized) {
+        // Taken as soon as it settled: the worker's clock never moved.
+        TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && run.succeeded->size() == 1,
+                          f.seen() + "; " + reports(run));
+    } else {
+        // It stalls: held, not taken.
+        TARVIK_TRY_VERIFY(!run.held->isEmpty() || !f.files(f.done).isEmpty() || !f.files(f.error).isEmpty(),
+                          f.seen() + "; " + reports(run));
+        QVERIFY2(run.held->size() == 1 && run.held->first().at(1).toString() == filling, qPrintable(reports(run)));
+        QCOMPARE(run.held->first().at(0).toString(), QStringLiteral("x.tif"));
+        QCOMPARE(run.held->first().at(2).toBool(), false);
+        m_now += stallMs;
+        QVERIFY(looked(4));
+        QVERIFY2(f.files(f.input) == QStringList{"x.tif"} && f.files(f.processed).isEmpty() &&
+                     f.files(f.done).isEmpty() && f.files(f.error).isEmpty(),
+                 qPrintable(f.seen() + "; " + reports(run)));
+        // The rest comes; once the hot folder has seen that, it stays unchanged as long as a
+        // paused copy is given, and the whole file is taken.
+        QVERIFY(write(half, whole.size()));
+        QVERIFY(looked(4));
+        QVERIFY2(f.files(f.processed).isEmpty(), qPrintable(f.seen() + "; " + reports(run)));
+        m_now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+        TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"x.tif"} && run.succeeded->size() == 1,
+                          f.seen() + "; " + reports(run));
+    }
+    QCOMPARE(resultShades(f), QStringList{"x.tif: bright"});
+    QCOMPARE(readFile(f.done + "/x.tif"), whole);
+    QVERIFY2(run.failed->isEmpty() && f.files(f.error).isEmpty(), qPrintable(reports(run)));
+    QCOMPARE(run.succeeded->size(), 1);
+    // Said once while it waited, not at every look; a plain copy not at all.
+    if (presized)
+        QCOMPARE(run.held->size(), 1);
+    for (const QList<QVariant>& held : *run.held)
+        QVERIFY2(held.at(1).toString() != filling || presized, qPrintable(reports(run)));
 }
 
 int main(int argc, char** argv)

@@ -807,7 +807,8 @@ void TestHotfolderWorker::changingFilesAreNotSettled_data()
 void TestHotfolderWorker::changingFilesAreNotSettled()
 {
     // A file written to during the settle interval is not taken, whether its size changes or
-    // only its modification time.
+    // only its modification time. One seen written where it lies at the same size is being
+    // filled in: it waits until it has stayed unchanged for as long as a paused copy is given.
     QFETCH(bool, sameSize);
     Folders f;
     const QString path = f.input + "/copying.tif";
@@ -817,6 +818,8 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
         file.write("data");
     }
     Qv_Tarvik_HotfolderWorker worker(P(), f.input, f.processed, f.done, f.error);
+    std::atomic<qint64> now{1000};
+    worker.setClock([&now] { return now.load(); });
     std::atomic<bool> writing{true};
     // Writes without pause until the worker has answered, so that however the threads are
     // scheduled the file changes within its settle interval; bounded: it stops by itself
@@ -825,7 +828,7 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
         const QDeadlineTimer deadline(workdeadline::ms(20000));
         while (writing && !deadline.hasExpired()) {
             QFile file(path);
-            if (!file.open(sameSize ? QIODevice::WriteOnly : QIODevice::Append))
+            if (!file.open(sameSize ? QIODevice::ReadWrite : QIODevice::Append))
                 break;
             file.write("data");
             file.close();
@@ -836,6 +839,10 @@ void TestHotfolderWorker::changingFilesAreNotSettled()
     writing = false;
     writer.join();
     QCOMPARE(taken, QString());
+    if (sameSize) {
+        QCOMPARE(worker.imageNameToProcess(), QString());
+        now += Qv_Tarvik_HotfolderWorker::cIncompleteHoldMs;
+    }
     // Once the writing stopped, it settles.
     QCOMPARE(worker.imageNameToProcess(), QStringLiteral("copying.tif"));
 }
