@@ -142,8 +142,10 @@ int Taken::take(const std::string& name, int fd)
     if (error != 0)
         return error;
     struct stat file;
-    if (::fstat(fd, &file) == 0)
+    if (::fstat(fd, &file) == 0) {
         noteTaking(name, file);
+        m_links = std::uint64_t(file.st_nlink);
+    }
     const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
     if (moved != 0) {
         remove();

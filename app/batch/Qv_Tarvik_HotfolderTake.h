@@ -87,6 +87,8 @@ public:
     // The private folder, open; its one entry is name().
     int folder() const { return m_own; }
     const std::string& name() const { return m_name; }
+    // How many names the file had as it was taken; 0 where that could not be read.
+    std::uint64_t links() const { return m_links; }
     // Where the file lies while it is taken: the private folder's name and its own.
     std::string lies() const { return m_ownName + '/' + m_name; }
     // Gives the file its name back, or a free one like it, and removes the private folder.
@@ -125,6 +127,7 @@ private:
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
+    std::uint64_t m_links = 0;
     bool m_noted = false;
 };
 

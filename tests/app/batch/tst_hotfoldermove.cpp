@@ -951,6 +951,14 @@ void TestHotfolderMove::anotherWriterAtTheDoneName_data()
     QTest::newRow("removed, the disk full, stopped")
         << "removed" << "full, stopped" << QStringList{"x.tif"} << "x.tif"
         << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // A name the file had before it was taken (a backup's hard-link snapshot) is no sign that it
+    // was moved on: the name in done removed, it is written there again, or held.
+    QTest::newRow("removed, a second name of its own from before its take")
+        << "removed, second name" << QString() << QStringList{"x.tif"} << "x.tif"
+        << "another process removed it; having no name left, it was written there again as 'x.tif'";
+    QTest::newRow("removed, a second name of its own from before its take, the disk full")
+        << "removed, second name" << "full" << QStringList{"x.tif"} << "x.tif"
+        << QString::fromLocal8Bit(std::strerror(ENOSPC));
     QStringList all{"x.tif"};
     for (int i = 1; i < 10000; ++i)
         all << QStringLiteral("x_%1.tif").arg(i);
@@ -991,6 +999,9 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
     const QString onward = f.dir.filePath("onward");
     QVERIFY(QDir().mkpath(onward));
     QVERIFY(writeFile(input + "/x.tif", m_small));
+    const QString snapshot = QFileInfo(input).path() + "/x-snapshot.tif";
+    if (act.endsWith("second name"))
+        QCOMPARE(::link(QFile::encodeName(input + "/x.tif").constData(), QFile::encodeName(snapshot).constData()), 0);
     if (hinder == "names")
         for (int i = 1; i < 10000; ++i)
             QVERIFY(writeFile(doneFolder + QStringLiteral("/x_%1.tif").arg(i), "taken"));
@@ -1056,6 +1067,8 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
         QCOMPARE(readFile(doneFolder + "/" + source), m_small);
     if (act == "replaced")
         QCOMPARE(readFile(doneFolder + "/x.tif"), m_stranger);
+    if (act.endsWith("second name"))
+        QCOMPARE(readFile(snapshot), m_small);
     QCOMPARE(entries(input), QStringList());
     QCOMPARE(entries(f.error), QStringList());
     // The one source was converted once; nothing of the other process's was taken for another.
