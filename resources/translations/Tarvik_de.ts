@@ -1892,6 +1892,14 @@
         <translation>Der Ordner „%1“ konnte nicht vollständig gelesen werden: %2.</translation>
     </message>
     <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the note of an earlier version of the program names that file by its device and inode alone, which a new file may have been given since. The file there stays there as it is.</source>
+        <translation>Eine Fassung davon, die geschrieben wurde, als sie nach „%1“ verschoben wurde, bevor das Programm endete, wird nicht von dort zurückgeholt, um umgewandelt zu werden: die Notiz einer früheren Version des Programms nennt diese Datei nur über ihr Gerät und ihren Inode, die inzwischen eine neue Datei erhalten haben kann. Die Datei dort bleibt dort, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the file there is no longer the one noted (another file, or one changed since). It stays there as it is.</source>
+        <translation>Eine Fassung davon, die geschrieben wurde, als sie nach „%1“ verschoben wurde, bevor das Programm endete, wird nicht von dort zurückgeholt, um umgewandelt zu werden: die Datei dort ist nicht mehr die notierte (eine andere Datei, oder seither geändert). Sie bleibt dort, wie sie ist.</translation>
+    </message>
+    <message>
         <source>%1 Nothing in it is taken, and every file that waits there keeps waiting, until it can be read whole again.</source>
         <translation>%1 Nichts darin wird übernommen, und jede Datei, die dort wartet, wartet weiter, bis er wieder vollständig gelesen werden kann.</translation>
     </message>

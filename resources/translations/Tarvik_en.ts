@@ -1890,6 +1890,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the note of an earlier version of the program names that file by its device and inode alone, which a new file may have been given since. The file there stays there as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the file there is no longer the one noted (another file, or one changed since). It stays there as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1 Nothing in it is taken, and every file that waits there keeps waiting, until it can be read whole again.</source>
         <translation type="unfinished"></translation>
     </message>
