@@ -1868,6 +1868,10 @@
         <translation>Der überwachte Ordner hat angehalten, während er eine beim Verlassen geschriebene Fassung von „%1“ festhielt: diese Fassung wurde nach „%2“ geschrieben und kommt bei seinem nächsten Start in den Eingangsordner zurück, um umgewandelt zu werden.</translation>
     </message>
     <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%2&apos; did not take: it was written into the input folder as &apos;%3&apos; and is converted again there at its next start, rather than lost.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er „%1“ festhielt, die „%2“ nicht aufnahm: sie wurde als „%3“ in den Eingangsordner geschrieben und wird dort bei seinem nächsten Start erneut umgewandelt, statt verloren zu gehen.</translation>
+    </message>
+    <message>
         <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation>ihre Datendatei „%1“ wurde ersetzt, nachdem sie umgewandelt wurde: beide werden erneut umgewandelt</translation>

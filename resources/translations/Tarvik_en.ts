@@ -1866,6 +1866,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%2&apos; did not take: it was written into the input folder as &apos;%3&apos; and is converted again there at its next start, rather than lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>

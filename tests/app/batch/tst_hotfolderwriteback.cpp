@@ -67,6 +67,9 @@ std::atomic<int> refusedBack{0};
 std::atomic<bool> refuseNotes{false};
 // Every write under the input or the done folder (its sub-folders too) fails with refusedWith.
 std::atomic<bool> refuseEverywhere{false};
+// Every write directly in errorFolder fails with refusedWith.
+std::string errorFolder;
+std::atomic<bool> refuseError{false};
 // In the child killed in the keep path of a version written as the source is renamed into done
 // (one disk): where it stops, once that version was written: at the rename back out of done, at
 // the sync of the note of the version kept, at the removal of the note of the source's placing,
@@ -142,6 +145,13 @@ bool inDone(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex);
     return under(path, done);
+}
+
+bool inError(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos && path.compare(0, slash, errorFolder) == 0 && slash == errorFolder.size();
 }
 
 } // namespace
@@ -222,7 +232,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     if (const int error = refusedWith.load()) {
         const std::string path = pathOfFd(fd);
         if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path)) ||
-            (refuseEverywhere.load() && (inDone(path) || underInput(path)))) {
+            (refuseEverywhere.load() && (inDone(path) || underInput(path))) || (refuseError.load() && inError(path))) {
             errno = error;
             return -1;
         }
@@ -280,6 +290,7 @@ struct RefusedWriteBack
         rewriteAtRename = false;
         refuseNotes = false;
         refuseEverywhere = false;
+        refuseError = false;
     }
 };
 
@@ -593,11 +604,13 @@ void TestHotfolderWriteBack::killedWritingBack()
 
 void TestHotfolderWriteBack::stopWhileHeld_data()
 {
-    // Whether, as the hot folder stops, one of its folders takes the version it holds (its error
-    // folder, the input and done folders still refusing it), or none does.
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("its error folder takes it") << true;
-    QTest::newRow("no folder takes it") << false;
+    // Which of its folders takes the version it holds as the hot folder stops, the input and done
+    // folders still refusing it: its error folder; its processed folder alone (the error folder
+    // refusing too), under a hidden name, never under one beside the results; or none.
+    QTest::addColumn<QString>("takes");
+    QTest::newRow("its error folder takes it") << "error";
+    QTest::newRow("only its processed folder takes it") << "processed";
+    QTest::newRow("no folder takes it") << QString();
 }
 
 // Deactivated in the panel (to change a setting) while it holds a version that neither the input
@@ -607,10 +620,15 @@ void TestHotfolderWriteBack::stopWhileHeld_data()
 // the stop, said as what became of the version.
 void TestHotfolderWriteBack::stopWhileHeld()
 {
-    QFETCH(bool, taken);
+    QFETCH(QString, takes);
+    const bool taken = !takes.isEmpty();
     if (m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
     Folders f;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errorFolder = canonical(f.error).toStdString();
+    }
     QTemporaryDir doneDir(m_elsewhere + "/held-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
@@ -621,14 +639,16 @@ void TestHotfolderWriteBack::stopWhileHeld()
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
     TARVIK_TRY_VERIFY(item.lastError().contains("holds it"), f.seen() + "; " + run.shown());
     refuseEverywhere = !taken;
+    refuseError = takes == "processed";
 
     item.setIsActive(false);
     TARVIK_TRY_VERIFY(!item.isActive(), run.shown());
+    const QString keptAt = takes == "processed" ? f.processed + "/.shade.tif.tarvik-held" : f.error + "/shade.tif";
     const QString said =
         taken ? QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left: that "
-                               "version was written to '%1/shade.tif' and goes back to the input folder, to be "
+                               "version was written to '%1' and goes back to the input folder, to be "
                                "converted, at its next start.")
-                    .arg(f.error)
+                    .arg(keptAt)
               : QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left, "
                                "which none of its folders took (%1): that version is lost.")
                     .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
@@ -637,10 +657,12 @@ void TestHotfolderWriteBack::stopWhileHeld()
     // The version converted is done; the one held has failed, once.
     QCOMPARE(item.doneCount(), 1);
     QCOMPARE(item.failedFileCount(), 1);
-    QCOMPARE(f.files(f.error), taken ? QStringList{"shade.tif"} : QStringList());
+    QCOMPARE(f.files(f.error), takes == "error" ? QStringList{"shade.tif"} : QStringList());
+    // Never beside the result as though it were one.
+    QCOMPARE(f.files(f.processed), QStringList{"shade.tif"});
     if (!taken)
         return;
-    QCOMPARE(readFile(f.error + "/shade.tif"), m_bright);
+    QCOMPARE(readFile(keptAt), m_bright);
 
     // Started again, the folders taking it: it goes back and is converted, and counts once, done.
     refusal.reset();
@@ -649,6 +671,7 @@ void TestHotfolderWriteBack::stopWhileHeld()
                       "input: " + left(f).join(", ") + "; " + f.seen() + "; " + run.shown());
     QCOMPARE(item.failedFileCount(), 0);
     QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(entries(f.processed).size(), 2);
     QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
     QCOMPARE(readFile(done + "/shade.tif"), m_dark);
     QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
