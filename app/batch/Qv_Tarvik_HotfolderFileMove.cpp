@@ -178,20 +178,24 @@ void giveBack(Taken& taken, std::string* lies)
 }
 
 // The file open as fd was renamed to `target` (on one file system), and another process acted at
-// that name before the program looked. Where the file still has a name, that process moved it on
-// (a workflow that takes the done folder as its input, an archiver): it went where it should, and
-// nothing is written. Where it has none, that process put a file of its own there (a replacing
-// rename) or removed it, and the file lives on in fd alone: that process's file stays as it is,
-// and the file's bytes are written beside it under a free name, as a kept version is; where even
-// that fails, the caller is told (MoveHooks::overrun) and holds them. 0, the move standing, with
-// *placed and *placedFile naming what was written; or, without a caller to hold bytes that could
-// not be written, the errno of that failure.
-int writeOverrun(int fd, QString target, const MoveHooks& hooks, QString* placed, int* placedFile)
+// that name before the program looked. Where the file still has as many names as it had when it
+// was taken (`links`; the rename only moved one of them), that process moved it on (a workflow
+// that takes the done folder as its input, an archiver): it went where it should, and nothing is
+// written. Where it has fewer, that process put a file of its own there (a replacing rename) or
+// removed it: a name it had before (a backup's hard-link snapshot) is no sign of where it went,
+// and the file, as the hot folder filed it, lives on in fd alone. That process's file stays as it
+// is, and the file's bytes are written beside it under a free name, as a kept version is; where
+// even that fails, the caller is told (MoveHooks::overrun) and holds them. 0, the move standing,
+// with *placed and *placedFile naming what was written; or, without a caller to hold bytes that
+// could not be written, the errno of that failure.
+int writeOverrun(int fd, QString target, std::uint64_t links, const MoveHooks& hooks, QString* placed,
+                 int* placedFile)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (st.st_nlink > 0) {
+    // Not counted at the take: it is written again rather than taken for moved on.
+    if (links > 0 && std::uint64_t(st.st_nlink) >= links) {
         if (hooks.overrun)
             hooks.overrun(Overrun::MovedOn, target, QString(), 0, fd);
         return 0;
@@ -274,7 +278,7 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         noteRename(taken, target, fd, false);
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
-            return writeOverrun(fd, *placed, hooks, placed, placedFile);
+            return writeOverrun(fd, *placed, taken.links(), hooks, placed, placedFile);
         // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
         // comes back. One that lands later cannot be told from the done folder's own.
         else if (error == 0 && !stillAsConverted(hooks)) {

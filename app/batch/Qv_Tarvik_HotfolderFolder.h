@@ -105,8 +105,13 @@ public:
     // files are compared with their copies: a comparison it gives up leaves the file where it is
     // for the next start. Where the folder, or a private folder in it, cannot be read whole, what
     // was found is given back, a private folder not read whole is left as it is for a later call,
-    // and *why (when given) says so in words for the user; else *why is emptied.
-    int putBackTaken(const std::function<bool()>& cancelled = {}, QString* why = nullptr) const;
+    // and *why (when given) says so in words for the user; else *why is emptied. A file coming back
+    // from its target (its private folder empty) comes back only where the target still holds
+    // the very file noted, its size and time too; one the note names by its device and inode
+    // alone (an earlier build's), or that is no longer as noted, stays there, and notTaken (when
+    // given) hears its name and what is said of it.
+    int putBackTaken(const std::function<bool()>& cancelled = {}, QString* why = nullptr,
+                     const std::function<void(const QString& name, const QString& said)>& notTaken = {}) const;
     // Why the folder at path could not be read whole: the system's error, in words for the user.
     static QString unreadReason(const QString& path, int error);
 

@@ -7,6 +7,8 @@
 #include "colour/maths/files/FileReplacement.h"
 #include "colour/maths/files/FolderEntries.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -108,25 +110,65 @@ void removeReturned(const Placing& placing, const struct stat& file, uid_t user)
         removeSecondName(folder.fd, name, file);
 }
 
-// The file a returning note (placing) names still stands at its target, the very file (the user's
-// own regular file, not followed through a link): it is given the name `name` (where empty, its
-// name there) or a free one like it in the folder open as `to`. 1 where it was, 0 where nothing of
-// it stands there, -1 where it stays there, its move refused.
-int takeBackReturning(const Placing& placing, const std::string& name, int to, uid_t user)
+// What a start says of a file it found at the target a returning note (placing) names and leaves
+// there: a version written as it was moved there, never converted, or another file since.
+QString notTakenBack(const Placing& placing, bool earlier)
+{
+    const QString at = QFile::decodeName(QByteArray::fromStdString(placing.target));
+    return earlier ? QCoreApplication::translate(
+                         "Qv_Tarvik_HotfolderWorker",
+                         "A version of it written as it was moved to '%1' before the program ended is not taken back "
+                         "from there to be converted: the note of an earlier version of the program names that file "
+                         "by its device and inode alone, which a new file may have been given since. The file there "
+                         "stays there as it is.")
+                         .arg(at)
+                   : QCoreApplication::translate(
+                         "Qv_Tarvik_HotfolderWorker",
+                         "A version of it written as it was moved to '%1' before the program ended is not taken back "
+                         "from there to be converted: the file there is no longer the one noted (another file, or "
+                         "one changed since). It stays there as it is.")
+                         .arg(at);
+}
+
+// The file a returning note (placing) names still stands at its target, the very file: the user's
+// own regular file of the device, inode, size and modification time noted, checked through a
+// descriptor of what the target's name holds, not followed through a link. It is given the name
+// `name` (where empty, its name there) or a free one like it in the folder open as `to`, and that
+// name is then checked to hold the file checked: a rename that took another file, put at the
+// target in between, is undone. 1 where it came back, 0 where nothing of it stands there, -1 where
+// it stays there, its move refused. Its device and inode alone (a note of an earlier build, or a
+// file no longer as noted) take nothing out of the target's folder: the file stays, *left says so.
+int takeBackReturning(const Placing& placing, const std::string& name, int to, uid_t user, QString* left)
 {
     const std::size_t slash = placing.target.rfind('/');
     Descriptor folder{FileReplacement::openFolder(slash == 0 ? std::string("/") : placing.target.substr(0, slash))};
     const std::string there = placing.target.substr(slash + 1);
+    Descriptor file{folder.fd < 0 ? -1 : ::openat(folder.fd, there.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat st;
-    if (folder.fd < 0 || ::fstatat(folder.fd, there.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != user || std::uint64_t(st.st_dev) != placing.device || std::uint64_t(st.st_ino) != placing.inode)
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
+        std::uint64_t(st.st_dev) != placing.device || std::uint64_t(st.st_ino) != placing.inode)
         return 0;
-    return putBack(folder.fd, there, to, name.empty() ? there : name) ? 1 : -1;
+    if (!placing.timed || std::uint64_t(st.st_size) != placing.size || modifiedOf(st) != placing.modified) {
+        *left = notTakenBack(placing, !placing.timed);
+        return 0;
+    }
+    std::string placed;
+    if (!putBack(folder.fd, there, to, name.empty() ? there : name, &placed))
+        return -1;
+    struct stat now;
+    if (::fstatat(to, placed.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
+        return 1;
+    // Another file took the target's name between the check and the rename: it goes back there,
+    // and the file noted is looked for again at the next start.
+    putBack(to, placed, folder.fd, there);
+    return -1;
 }
 
 } // namespace
 
-int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled, QString* why) const
+int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancelled, QString* why,
+                                            const std::function<void(const QString&, const QString&)>& notTaken) const
 {
     // A run killed while it moved a source out left it in a private folder: it gets its own name
     // back and is taken again, rather than lie hidden in the input folder. Only the user's own
@@ -224,9 +266,14 @@ int Qv_Tarvik_HotfolderFolder::putBackTaken(const std::function<bool()>& cancell
         // came back: the note is all that knows that what stands there was never converted. It
         // comes back, to be converted, as the move meant.
         if (files.empty() && noted && placing.returning) {
-            const int back = takeBackReturning(placing, takeNoted ? taking.name : std::string(), m_fd, user);
+            QString stays;
+            const int back = takeBackReturning(placing, takeNoted ? taking.name : std::string(), m_fd, user, &stays);
             given += back > 0 ? 1 : 0;
             left = back < 0;
+            if (!stays.isEmpty() && notTaken) {
+                const std::string named = takeNoted ? taking.name : placing.target.substr(placing.target.rfind('/') + 1);
+                notTaken(QFile::decodeName(QByteArray::fromStdString(named)), stays);
+            }
         }
         if (!left) {
             ::unlinkat(own.fd, cReturningNote, 0);

@@ -521,7 +521,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptBack(QString imageName, QString bac
     m_waits.insert(backAs, wait);
 }
 
-void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString said, bool noted)
+void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString said, bool noted, QString backAs)
 {
     if (sender() != nullptr && sender() != m_worker.data())
         return;
@@ -532,9 +532,17 @@ void Qv_Tarvik_HotfolderItem::catchWorkerKeptLeft(QString imageName, QString sai
         Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, said));
         return;
     }
-    const Wait wait = it->second;
+    Wait wait = it->second;
     const int at = int(it - m_kept.begin());
     leftWaiting(wait, said);
+    if (!backAs.isEmpty()) {
+        // In the input folder now, it waits to be converted there as a file of its own, failed
+        // until it is, with what was said of it.
+        wait.line = said;
+        m_kept.remove(at);
+        m_waits.insert(backAs, wait);
+        return;
+    }
     // The next start sends it on (keptBack()), or nothing will.
     if (noted)
         m_kept[at].second.line = said;

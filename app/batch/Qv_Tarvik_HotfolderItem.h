@@ -112,9 +112,10 @@ public slots:
     void catchWorkerKept(QString imageName, bool moved = false);
     void catchWorkerKeptBack(QString imageName, QString backAs);
     // The hot folder stopped while it held what it kept for imageName (said says where that is
-    // now): noted for the next start, it still waits for that start, said so; else the wait
-    // ends, its failure standing.
-    void catchWorkerKeptLeft(QString imageName, QString said, bool noted);
+    // now): noted for the next start, it still waits for that start, said so; written into the
+    // input folder as backAs, it waits there to be converted, counted once; else the wait ends,
+    // its failure standing.
+    void catchWorkerKeptLeft(QString imageName, QString said, bool noted, QString backAs = QString());
 
 private:
     void setStatus(const QString& status);

@@ -264,16 +264,29 @@ void Qv_Tarvik_HotfolderMoves::retryKept()
     }
 }
 
-bool Qv_Tarvik_HotfolderMoves::writeAtStop(Kept& k, QString* placed, QString* why)
+Qv_Tarvik_HotfolderMoves::AtStop Qv_Tarvik_HotfolderMoves::writeAtStop(Kept& k, QString* placed, QString* why)
 {
     if (Files::writeVersion(k.fd, k.to->handlePath() + QLatin1Char('/') + k.name, why, placed))
-        return true;
-    for (const Folder* folder : {_done.get(), _error.get(), _processed.get()}) {
+        return AtStop::Placed;
+    // Then where the next start finds it noted and sends it on: the done and error folders, where
+    // it looks like a source of its own name; the input folder, where a file moved out is
+    // converted again, which costs less than its loss; the processed folder last, under a hidden
+    // name, never beside the results as though it were one of them (nor one the start's clean-up
+    // of temporary files takes).
+    for (const Folder* folder : {_done.get(), _error.get(), _input.get(), _processed.get()}) {
+        const QString name =
+            folder == _processed.get() ? QLatin1Char('.') + k.name + QLatin1String(cHeldSuffix) : k.name;
         QString elsewhere;
         int written = -1;
         if (!folder || folder == k.to ||
-            !Files::writeVersion(k.fd, folder->handlePath() + QLatin1Char('/') + k.name, why, &elsewhere, &written))
+            !Files::writeVersion(k.fd, folder->handlePath() + QLatin1Char('/') + name, why, &elsewhere, &written))
             continue;
+        if (folder == _input.get()) {
+            // A file of the input folder like any other now: nothing to note.
+            ::close(written);
+            *placed = elsewhere;
+            return AtStop::IntoInput;
+        }
         // What the note names is the file written, no longer the removed one.
         ::close(k.fd);
         k.fd = written;
@@ -281,9 +294,9 @@ bool Qv_Tarvik_HotfolderMoves::writeAtStop(Kept& k, QString* placed, QString* wh
         k.keptName = QFileInfo(elsewhere).fileName();
         k.at = folder->handlePath() + QLatin1Char('/') + k.keptName;
         placed->clear();
-        return true;
+        return AtStop::Kept;
     }
-    return false;
+    return AtStop::Lost;
 }
 
 void Qv_Tarvik_HotfolderMoves::keepAtStop()
@@ -292,6 +305,8 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
     {
         QString name, words;
         bool noted;
+        // Where it went into the input folder, its name there.
+        QString backAs;
     };
     std::vector<Said> said;
     for (auto it = _kept.begin(); it != _kept.end();) {
@@ -301,7 +316,8 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
             continue;
         }
         QString placed, why;
-        if (!writeAtStop(k, &placed, &why)) {
+        const AtStop end = writeAtStop(k, &placed, &why);
+        if (end == AtStop::Lost) {
             said.push_back({k.name,
                             k.to != _input.get()
                                 ? tr("The hot folder stopped while it held '%1', which none of its folders took (%2): "
@@ -310,8 +326,16 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
                                 : tr("The hot folder stopped while it held a version of '%1' written as it left, "
                                      "which none of its folders took (%2): that version is lost.")
                                       .arg(k.name, why),
-                            false});
-        } else if (!placed.isEmpty()) {
+                            false, QString()});
+        } else if (end == AtStop::IntoInput) {
+            const QString backAs = QFileInfo(placed).fileName();
+            said.push_back({k.name,
+                            tr("The hot folder stopped while it held '%1', which '%2' did not take: it was written "
+                               "into the input folder as '%3' and is converted again there at its next start, "
+                               "rather than lost.")
+                                .arg(k.name, k.to->path(), _input->path() + QLatin1Char('/') + backAs),
+                            false, backAs});
+        } else if (end == AtStop::Placed) {
             // Where it was going all along.
             _reports.keptBack(k.name, QFileInfo(placed).fileName());
         } else {
@@ -332,7 +356,7 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
                             tr("The hot folder stopped; what it kept of '%1' lies at '%2' and is not taken further "
                                "at its next start, as its note could not be written to '%3': %4.")
                                 .arg(k.name, at, _keptNotePath, systemReason(noteError)),
-                            false});
+                            false, QString()});
         else if (k.writtenAtStop)
             said.push_back({k.name,
                             k.to != _input.get()
@@ -343,10 +367,10 @@ void Qv_Tarvik_HotfolderMoves::keepAtStop()
                                      "version was written to '%2' and goes back to the input folder, to be "
                                      "converted, at its next start.")
                                       .arg(k.name, at),
-                            true});
+                            true, QString()});
     }
     for (const Said& s : said)
-        _reports.keptLeft(s.name, s.words, s.noted);
+        _reports.keptLeft(s.name, s.words, s.noted, s.backAs);
 }
 
 Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QString& name, const QString& path, int fd,

@@ -103,7 +103,7 @@ public:
         std::function<void(const QString& name, const QString& reason)> warning;
         std::function<void(const QString& name, bool moved)> kept;
         std::function<void(const QString& name, const QString& backAs)> keptBack;
-        std::function<void(const QString& name, const QString& said, bool noted)> keptLeft;
+        std::function<void(const QString& name, const QString& said, bool noted, const QString& backAs)> keptLeft;
     };
 
     // The worker's input, processed, done and error folders (opened by the worker; no error folder
@@ -145,8 +145,9 @@ public:
     void resumeKept(const QString& notePath);
     // As the hot folder stops: what only a descriptor holds (a version no folder took, the bytes of
     // a file whose name at its target another process took) is written into whichever of its
-    // folders takes it, under a free name, and noted for the next start; what no folder takes,
-    // or what could not be noted, is said (keptLeft), as is every wait that thus ends.
+    // folders takes it (writeAtStop()), under a free name, and noted for the next start; what no
+    // folder takes, what went into the input folder to be converted again, or what could not be
+    // noted, is said (keptLeft), as is every wait that thus ends.
     void keepAtStop();
 
     // The record of `name` where it still stands for the file now under it (with that data file);
@@ -297,9 +298,24 @@ private:
     // Where a version kept goes: the name of its folder in the note, and back.
     QString roleOf(const Folder* folder) const;
     const Folder* folderOf(const QString& role) const;
+    // Where writeAtStop() wrote what only a descriptor held: into the folder it goes to (Placed);
+    // into the input folder, the bytes of a file moved out, to be converted again there as a
+    // file of its own (IntoInput); into another of the hot folder's folders, noted, to be sent on
+    // at the next start (Kept); or nowhere (Lost).
+    enum class AtStop
+    {
+        Placed,
+        IntoInput,
+        Kept,
+        Lost
+    };
     // Writes the kept k, which only its descriptor holds, into the folder it goes to (*placed: the
-    // name it got there), or else under a free name into the first of the hot folder's other
-    // folders that takes it (k is then kept there). False, with the system's words of the last
-    // failure in *why, where none took it.
-    bool writeAtStop(Kept& k, QString* placed, QString* why);
+    // path it got there), or else under a free name into the first of the hot folder's other
+    // folders that takes it: done, error, input, and the processed folder under a hidden name
+    // (".x.tif.tarvik-held"), as no result is named (k is then kept there, *placed empty; in the
+    // input folder, *placed names it). Lost, with the system's words of the last failure in *why,
+    // where none took it.
+    AtStop writeAtStop(Kept& k, QString* placed, QString* why);
+    // Ends the hidden name of what a stop writes into the processed folder.
+    static constexpr char cHeldSuffix[] = ".tarvik-held";
 };

@@ -30,10 +30,15 @@ constexpr std::size_t cRandomChars = 6;
 constexpr char cPlacingMark[] = "tarvik-placing 2\n";
 // The same note, begun so, where a file renamed into the target goes back into its private folder
 // (it changed, or another took its name): a kill between that link and its unlink leaves it under
-// both names too, and then the target's name is the one that goes.
-constexpr char cReturningMark[] = "tarvik-returning 1\n";
-// A note holds its mark, two numbers and a path: anything longer is none of the program's.
-constexpr std::size_t cPlacingNoteBytes = sizeof cReturningMark + 64 + PATH_MAX;
+// both names too, and then the target's name is the one that goes. It also holds the file's size
+// and modification time: a start that finds the file at the target alone, its private folder
+// empty, takes it out of there only where it is still the file noted, as a freed inode is soon
+// another file's.
+constexpr char cReturningMark[] = "tarvik-returning 2\n";
+// The note of a file coming back as earlier builds wrote it: its device and inode alone.
+constexpr char cEarlierReturningMark[] = "tarvik-returning 1\n";
+// A note holds its mark, four numbers and a path: anything longer is none of the program's.
+constexpr std::size_t cPlacingNoteBytes = sizeof cReturningMark + 128 + PATH_MAX;
 // How a note of the take (cTakingNote) begins; it holds three numbers and a name.
 constexpr char cTakingMark[] = "tarvik-taken 1\n";
 constexpr std::size_t cTakingNoteBytes = sizeof cTakingMark + 64 + NAME_MAX + 1;
@@ -107,6 +112,12 @@ bool readNote(int own, const char* note, uid_t user, std::size_t most, std::stri
 
 namespace Qv_Tarvik_HotfolderTake {
 
+std::uint64_t modifiedOf(const struct stat& st)
+{
+    // Nanoseconds since 1970; a time before then wraps, alike wherever it is written and compared.
+    return std::uint64_t(std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -125,11 +136,14 @@ bool isTakenFolderName(const std::string& name)
     return std::all_of(name.begin() + 1, name.begin() + 1 + cRandomChars, isAlnum);
 }
 
-bool putBack(int from, const std::string& taken, int to, const std::string& name)
+bool putBack(int from, const std::string& taken, int to, const std::string& name, std::string* placed)
 {
     const QString shown = QFile::decodeName(QByteArray::fromStdString(name));
     for (int i = 0; i < Qv_Tarvik_HotfolderFiles::cNameCandidates; ++i) {
-        const int error = FileReplacement::renameNew(from, taken, to, encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i)));
+        const std::string candidate = encoded(Qv_Tarvik_HotfolderFiles::candidate(shown, i));
+        const int error = FileReplacement::renameNew(from, taken, to, candidate);
+        if (error == 0 && placed)
+            *placed = candidate;
         if (error != EEXIST)
             return error == 0;
     }
@@ -142,8 +156,10 @@ int Taken::take(const std::string& name, int fd)
     if (error != 0)
         return error;
     struct stat file;
-    if (::fstat(fd, &file) == 0)
+    if (::fstat(fd, &file) == 0) {
         noteTaking(name, file);
+        m_links = std::uint64_t(file.st_nlink);
+    }
     const int moved = renamed([&] { return FileReplacement::renameNew(m_folder, name, m_own, name); });
     if (moved != 0) {
         remove();
@@ -172,9 +188,12 @@ int Taken::notePlacing(const std::string& target, const struct stat& made, bool 
     if (m_noted && !returning)
         forgetPlacing();
     const char* note = returning ? cReturningNote : cPlacingNote;
+    const std::string timed = returning ? ' ' + std::to_string(std::uint64_t(made.st_size)) + ' ' +
+                                              std::to_string(std::uint64_t(modifiedOf(made)))
+                                        : std::string();
     const std::string text = (returning ? cReturningMark : cPlacingMark) +
                              std::to_string(std::uint64_t(made.st_dev)) + ' ' +
-                             std::to_string(std::uint64_t(made.st_ino)) + '\n' + target + '\0';
+                             std::to_string(std::uint64_t(made.st_ino)) + timed + '\n' + target + '\0';
     const int error = writeNote(m_own, note, text);
     if (error == 0) {
         m_noted = true;
@@ -286,12 +305,16 @@ bool placingNoted(int own, uid_t user, Placing* placing)
     }
     if (text.empty())
         return false;
-    placing->returning = text.compare(0, sizeof cReturningMark - 1, cReturningMark) == 0;
-    const std::size_t mark = placing->returning ? sizeof cReturningMark - 1 : sizeof cPlacingMark - 1;
-    std::size_t at = mark;
-    if (text.compare(0, mark, placing->returning ? cReturningMark : cPlacingMark) != 0 ||
-        !numberAt(text, &at, ' ', &placing->device) ||
-        !numberAt(text, &at, '\n', &placing->inode) || text.back() != '\0')
+    const bool earlier = text.compare(0, sizeof cEarlierReturningMark - 1, cEarlierReturningMark) == 0;
+    placing->returning = earlier || text.compare(0, sizeof cReturningMark - 1, cReturningMark) == 0;
+    placing->timed = placing->returning && !earlier;
+    const char* mark = earlier ? cEarlierReturningMark : placing->returning ? cReturningMark : cPlacingMark;
+    std::size_t at = std::strlen(mark);
+    if (text.compare(0, at, mark) != 0 || !numberAt(text, &at, ' ', &placing->device) ||
+        !numberAt(text, &at, placing->timed ? ' ' : '\n', &placing->inode) ||
+        (placing->timed &&
+         (!numberAt(text, &at, ' ', &placing->size) || !numberAt(text, &at, '\n', &placing->modified))) ||
+        text.back() != '\0')
         return false;
     placing->target = text.substr(at, text.size() - 1 - at);
     return !placing->target.empty() && placing->target.front() == '/' &&

@@ -35,9 +35,10 @@ constexpr mode_t cOwnMark = S_ISVTX;
 // under that path, and only the program's own copy may cost the source.
 constexpr char cPlacingNote[] = ".tarvik-placing";
 // In a private folder beside the file taken: the note of a file renamed to its target that comes
-// back (a version was written to it as it was renamed), in the form of cPlacingNote. Written
-// beside that note, which goes only once this one is whole: from the moment the move knows the
-// file comes back, a start after a kill finds that out, and brings it back from the target.
+// back (a version was written to it as it was renamed), in the form of cPlacingNote, with the
+// file's size and modification time besides. Written beside that note, which goes only once this
+// one is whole: from the moment the move knows the file comes back, a start after a kill finds
+// that out, and brings it back from the target where it is still the very file noted.
 constexpr char cReturningNote[] = ".tarvik-returning";
 // In a private folder beside the file taken, written before the rename that takes it: its device
 // and inode, the count of its names at that moment, and the name it was taken from. Where rename
@@ -57,8 +58,12 @@ bool isTakenFolderName(const std::string& name);
 
 // Gives the entry `taken` of the folder open as `from` the name `name` in the folder open as `to`,
 // or the first free name of the form candidate() gives where `name` was taken meanwhile: nothing
-// is replaced, and the file does not stay hidden. False when it could not be renamed.
-bool putBack(int from, const std::string& taken, int to, const std::string& name);
+// is replaced, and the file does not stay hidden. False when it could not be renamed; *placed,
+// when given, the name it got.
+bool putBack(int from, const std::string& taken, int to, const std::string& name, std::string* placed = nullptr);
+
+// A file's modification time as the notes hold it: nanoseconds.
+std::uint64_t modifiedOf(const struct stat& st);
 
 // A source's name taken away from its folder: the source is moved, under its own whole name,
 // into a private folder made beside it (".XXXXXX.tarvik-take", hidden from the listing), the
@@ -87,6 +92,8 @@ public:
     // The private folder, open; its one entry is name().
     int folder() const { return m_own; }
     const std::string& name() const { return m_name; }
+    // How many names the file had as it was taken; 0 where that could not be read.
+    std::uint64_t links() const { return m_links; }
     // Where the file lies while it is taken: the private folder's name and its own.
     std::string lies() const { return m_ownName + '/' + m_name; }
     // Gives the file its name back, or a free one like it, and removes the private folder.
@@ -125,6 +132,7 @@ private:
     int m_own = -1;
     std::string m_ownName;
     std::string m_name;
+    std::uint64_t m_links = 0;
     bool m_noted = false;
 };
 
@@ -135,6 +143,10 @@ struct Placing
     std::uint64_t device = 0, inode = 0;
     // The file at the target was coming back into the private folder (cReturningMark).
     bool returning = false;
+    // Coming back: its size and modification time (modifiedOf()) as it stood at the target, which
+    // notes of earlier builds do not hold (timed false).
+    bool timed = false;
+    std::uint64_t size = 0, modified = 0;
 };
 
 // What a private folder's note of the take (cTakingNote) says.

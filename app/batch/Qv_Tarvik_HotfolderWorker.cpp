@@ -44,7 +44,9 @@ Qv_Tarvik_HotfolderWorker::Qv_Tarvik_HotfolderWorker(const Qv_Tarvik_ImageParame
               [this](const QString& name, const QString& reason) { emit warning(name, reason); },
               [this](const QString& name, bool moved) { emit kept(name, moved); },
               [this](const QString& name, const QString& backAs) { emit keptBack(name, backAs); },
-              [this](const QString& name, const QString& said, bool noted) { emit keptLeft(name, said, noted); }})
+              [this](const QString& name, const QString& said, bool noted, const QString& backAs) {
+                  emit keptLeft(name, said, noted, backAs);
+              }})
 {
     _labPath = Qv_Tarvik_ApplicationPaths::defaultProfilePath(Qv_ColorProfileIF::csLab, false);
     _rgbPath = Qv_Tarvik_ApplicationPaths::assumedProfilePath(Qv_ColorProfileIF::csRGB);

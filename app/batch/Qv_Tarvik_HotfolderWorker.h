@@ -208,8 +208,9 @@ signals:
     void keptBack(QString imageName, QString backAs);
     // The hot folder stops while it holds what it kept for imageName only through a descriptor,
     // or unnoted: said tells where it was written, noted for the next start to take it on (noted),
-    // or that it is lost, or that the next start does not know of it.
-    void keptLeft(QString imageName, QString said, bool noted);
+    // or into the input folder as backAs, to be converted again there (not noted: a file of that
+    // folder like any other), or that it is lost, or that the next start does not know of it.
+    void keptLeft(QString imageName, QString said, bool noted, QString backAs);
     // The input folder could not be read whole (reason says why and what follows): nothing in it
     // is taken, and nothing waiting there is forgotten, until it can be. Sent once while it lasts;
     // inputReadAgain() once it is read whole again.

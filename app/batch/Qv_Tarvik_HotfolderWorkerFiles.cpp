@@ -36,7 +36,8 @@ bool Qv_Tarvik_HotfolderWorker::openFolders(QString* why)
     for (const auto* folder : {_input.get(), _done.get(), _error.get()}) {
         if (!folder)
             continue;
-        folder->putBackTaken([this] { return isCancelled(); }, why);
+        folder->putBackTaken([this] { return isCancelled(); }, why,
+                             [this](const QString& name, const QString& said) { emit error(name, said); });
         if (!why->isEmpty())
             return false;
     }

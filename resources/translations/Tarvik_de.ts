@@ -1868,6 +1868,10 @@
         <translation>Der überwachte Ordner hat angehalten, während er eine beim Verlassen geschriebene Fassung von „%1“ festhielt: diese Fassung wurde nach „%2“ geschrieben und kommt bei seinem nächsten Start in den Eingangsordner zurück, um umgewandelt zu werden.</translation>
     </message>
     <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%2&apos; did not take: it was written into the input folder as &apos;%3&apos; and is converted again there at its next start, rather than lost.</source>
+        <translation>Der überwachte Ordner hat angehalten, während er „%1“ festhielt, die „%2“ nicht aufnahm: sie wurde als „%3“ in den Eingangsordner geschrieben und wird dort bei seinem nächsten Start erneut umgewandelt, statt verloren zu gehen.</translation>
+    </message>
+    <message>
         <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation>ihre Datendatei „%1“ wurde ersetzt, nachdem sie umgewandelt wurde: beide werden erneut umgewandelt</translation>
@@ -1890,6 +1894,14 @@
     <message>
         <source>The folder &apos;%1&apos; could not be read whole: %2.</source>
         <translation>Der Ordner „%1“ konnte nicht vollständig gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the note of an earlier version of the program names that file by its device and inode alone, which a new file may have been given since. The file there stays there as it is.</source>
+        <translation>Eine Fassung davon, die geschrieben wurde, als sie nach „%1“ verschoben wurde, bevor das Programm endete, wird nicht von dort zurückgeholt, um umgewandelt zu werden: die Notiz einer früheren Version des Programms nennt diese Datei nur über ihr Gerät und ihren Inode, die inzwischen eine neue Datei erhalten haben kann. Die Datei dort bleibt dort, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the file there is no longer the one noted (another file, or one changed since). It stays there as it is.</source>
+        <translation>Eine Fassung davon, die geschrieben wurde, als sie nach „%1“ verschoben wurde, bevor das Programm endete, wird nicht von dort zurückgeholt, um umgewandelt zu werden: die Datei dort ist nicht mehr die notierte (eine andere Datei, oder seither geändert). Sie bleibt dort, wie sie ist.</translation>
     </message>
     <message>
         <source>%1 Nothing in it is taken, and every file that waits there keeps waiting, until it can be read whole again.</source>

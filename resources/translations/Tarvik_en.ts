@@ -1866,6 +1866,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The hot folder stopped while it held &apos;%1&apos;, which &apos;%2&apos; did not take: it was written into the input folder as &apos;%3&apos; and is converted again there at its next start, rather than lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>its data file &apos;%1&apos; was replaced after it was converted: the two are converted again</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>
@@ -1887,6 +1891,14 @@
     </message>
     <message>
         <source>The folder &apos;%1&apos; could not be read whole: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the note of an earlier version of the program names that file by its device and inode alone, which a new file may have been given since. The file there stays there as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A version of it written as it was moved to &apos;%1&apos; before the program ended is not taken back from there to be converted: the file there is no longer the one noted (another file, or one changed since). It stays there as it is.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -37,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -88,6 +90,10 @@ std::mutex overrunMutex;
 std::string overrunFolder, overrunOnward;
 QByteArray overrunWith;
 std::atomic<bool> overrunArmed{false};
+// From the moment that other process acted, writes into files directly in refusedFolders fail
+// with EROFS, as read-only folders make them fail (root may write into any folder).
+std::vector<std::string> refusedFolders;
+std::atomic<bool> refusing{false};
 
 std::string pathOf(int fd)
 {
@@ -201,9 +207,27 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
                        real(AT_FDCWD, other.c_str(), AT_FDCWD, target.c_str(), 0) != 0) {
                 qWarning("the other process's file could not be put in place");
             }
+            refusing = !refusedFolders.empty();
         }
     }
     return result;
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    if (refusing.load()) {
+        const std::string path = pathOf(fd);
+        const std::size_t slash = path.rfind('/');
+        std::lock_guard<std::mutex> lock(overrunMutex);
+        if (slash != std::string::npos &&
+            std::find(refusedFolders.begin(), refusedFolders.end(), path.substr(0, slash)) != refusedFolders.end()) {
+            errno = EROFS;
+            return -1;
+        }
+    }
+    return real(fd, data, size);
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
@@ -346,6 +370,8 @@ private slots:
     void usersOwnSecondName();
     void anotherWriterAtTheDoneName_data();
     void anotherWriterAtTheDoneName();
+    void heldWhenStopped_data();
+    void heldWhenStopped();
     void secondNameOfAResult_data();
     void secondNameOfAResult();
     void placingNoteTrustsOnlyTheCopy_data();
@@ -951,6 +977,14 @@ void TestHotfolderMove::anotherWriterAtTheDoneName_data()
     QTest::newRow("removed, the disk full, stopped")
         << "removed" << "full, stopped" << QStringList{"x.tif"} << "x.tif"
         << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // A name the file had before it was taken (a backup's hard-link snapshot) is no sign that it
+    // was moved on: the name in done removed, it is written there again, or held.
+    QTest::newRow("removed, a second name of its own from before its take")
+        << "removed, second name" << QString() << QStringList{"x.tif"} << "x.tif"
+        << "another process removed it; having no name left, it was written there again as 'x.tif'";
+    QTest::newRow("removed, a second name of its own from before its take, the disk full")
+        << "removed, second name" << "full" << QStringList{"x.tif"} << "x.tif"
+        << QString::fromLocal8Bit(std::strerror(ENOSPC));
     QStringList all{"x.tif"};
     for (int i = 1; i < 10000; ++i)
         all << QStringLiteral("x_%1.tif").arg(i);
@@ -991,6 +1025,9 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
     const QString onward = f.dir.filePath("onward");
     QVERIFY(QDir().mkpath(onward));
     QVERIFY(writeFile(input + "/x.tif", m_small));
+    const QString snapshot = QFileInfo(input).path() + "/x-snapshot.tif";
+    if (act.endsWith("second name"))
+        QCOMPARE(::link(QFile::encodeName(input + "/x.tif").constData(), QFile::encodeName(snapshot).constData()), 0);
     if (hinder == "names")
         for (int i = 1; i < 10000; ++i)
             QVERIFY(writeFile(doneFolder + QStringLiteral("/x_%1.tif").arg(i), "taken"));
@@ -1056,10 +1093,91 @@ void TestHotfolderMove::anotherWriterAtTheDoneName()
         QCOMPARE(readFile(doneFolder + "/" + source), m_small);
     if (act == "replaced")
         QCOMPARE(readFile(doneFolder + "/x.tif"), m_stranger);
+    if (act.endsWith("second name"))
+        QCOMPARE(readFile(snapshot), m_small);
     QCOMPARE(entries(input), QStringList());
     QCOMPARE(entries(f.error), QStringList());
     // The one source was converted once; nothing of the other process's was taken for another.
     QCOMPARE(entries(f.processed).size(), 1);
+}
+
+void TestHotfolderMove::heldWhenStopped_data()
+{
+    // Which of the hot folder's folders refuse every write once another process removed the
+    // source's name in done right after its rename there (done, error and processed; or done,
+    // error and input), and where the source's bytes, held meanwhile, are then written as it
+    // stops: into the input folder, or under a hidden name in the processed folder.
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<QString>("writtenTo");
+    QTest::newRow("every folder but the input folder refusing")
+        << QStringList{"done", "error", "processed"} << "input";
+    QTest::newRow("the input folder refusing too") << QStringList{"done", "error", "input"} << "processed";
+}
+
+// Stopped in the panel while it holds the bytes of a converted file whose name in done another
+// process removed, which done could not take again: they are written into a folder that takes
+// them, never lost while one does, and never where they look like a result of their own. In the
+// input folder, they are converted again at the next start; hidden in the processed folder, they
+// go into done at the next start. Said as the hot folder stops; counted once.
+void TestHotfolderMove::heldWhenStopped()
+{
+    QFETCH(QStringList, refused);
+    QFETCH(QString, writtenTo);
+    Folders f(Folders::Beside);
+    QVERIFY(writeFile(f.input + "/x.tif", m_small));
+    const QHash<QString, QString> folders{
+        {"input", f.input}, {"done", f.done}, {"error", f.error}, {"processed", f.processed}};
+    {
+        std::lock_guard<std::mutex> lock(overrunMutex);
+        overrunFolder = QFileInfo(f.done).canonicalFilePath().toStdString();
+        overrunWith.clear();
+        overrunOnward.clear();
+        refusedFolders.clear();
+        for (const QString& folder : refused)
+            refusedFolders.push_back(QFileInfo(folders.value(folder)).canonicalFilePath().toStdString());
+    }
+    const auto lifted = qScopeGuard([] {
+        overrunArmed = false;
+        refusing = false;
+        std::lock_guard<std::mutex> lock(overrunMutex);
+        refusedFolders.clear();
+    });
+    overrunArmed = true;
+    HotfolderItemRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    Qv_Tarvik_HotfolderItem& item = run.item;
+    const auto seen = [&] { return f.seen() + "; hidden: " + hiddenIn({f.input, f.processed}).join(", ") + "; " + run.shown(); };
+    TARVIK_TRY_VERIFY(!overrunArmed && item.status().startsWith("'x.tif' is held by the hot folder until"), seen());
+
+    item.setIsActive(false);
+    TARVIK_TRY_VERIFY(!item.isActive(), seen());
+    const QString hidden = f.processed + "/.x.tif.tarvik-held";
+    QCOMPARE(item.lastError(),
+             writtenTo == "input"
+                 ? QStringLiteral("The hot folder stopped while it held 'x.tif', which '%1' did not take: it was "
+                                  "written into the input folder as '%2/x.tif' and is converted again there at its "
+                                  "next start, rather than lost.")
+                       .arg(f.done, f.input)
+                 : QStringLiteral("The hot folder stopped while it held 'x.tif', which '%1' did not take: it was "
+                                  "written to '%2' and goes into '%1' at its next start.")
+                       .arg(f.done, hidden));
+    QCOMPARE(item.doneCount() + item.failedFileCount(), 1);
+    // Never beside the result as though it were one.
+    QCOMPARE(f.files(f.processed), QStringList{"x.tif"});
+    QCOMPARE(readFile(writtenTo == "input" ? f.input + "/x.tif" : hidden), m_small);
+    QCOMPARE(f.files(f.done), QStringList());
+    QCOMPARE(f.files(f.error), QStringList());
+
+    // Started again, every folder taking it: into done, once, counted once, done.
+    refusing = false;
+    item.setIsActive(true);
+    TARVIK_TRY_VERIFY(item.doneCount() == 1 && f.files(f.done) == QStringList{"x.tif"} && entries(f.input).isEmpty(),
+                      seen());
+    QCOMPARE(readFile(f.done + "/x.tif"), m_small);
+    QCOMPARE(item.failedFileCount(), 0);
+    QCOMPARE(item.lastError(), QString());
+    // Converted again where it went back into the input folder; else only moved on.
+    QCOMPARE(entries(f.processed).size(), writtenTo == "input" ? 2 : 1);
+    QCOMPARE(f.files(f.error), QStringList());
 }
 
 void TestHotfolderMove::secondNameOfAResult_data()

@@ -67,6 +67,9 @@ std::atomic<int> refusedBack{0};
 std::atomic<bool> refuseNotes{false};
 // Every write under the input or the done folder (its sub-folders too) fails with refusedWith.
 std::atomic<bool> refuseEverywhere{false};
+// Every write directly in errorFolder fails with refusedWith.
+std::string errorFolder;
+std::atomic<bool> refuseError{false};
 // In the child killed in the keep path of a version written as the source is renamed into done
 // (one disk): where it stops, once that version was written: at the rename back out of done, at
 // the sync of the note of the version kept, at the removal of the note of the source's placing,
@@ -142,6 +145,13 @@ bool inDone(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex);
     return under(path, done);
+}
+
+bool inError(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos && path.compare(0, slash, errorFolder) == 0 && slash == errorFolder.size();
 }
 
 } // namespace
@@ -222,7 +232,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     if (const int error = refusedWith.load()) {
         const std::string path = pathOfFd(fd);
         if (inInput(path) || (refuseDone.load() && rewritten.load() && inDone(path)) ||
-            (refuseEverywhere.load() && (inDone(path) || underInput(path)))) {
+            (refuseEverywhere.load() && (inDone(path) || underInput(path))) || (refuseError.load() && inError(path))) {
             errno = error;
             return -1;
         }
@@ -280,6 +290,7 @@ struct RefusedWriteBack
         rewriteAtRename = false;
         refuseNotes = false;
         refuseEverywhere = false;
+        refuseError = false;
     }
 };
 
@@ -318,6 +329,10 @@ private:
     // nor where its note could not be written (unnoted).
     void restartWithRoom(const Folders& f, const QString& done, const QString& replaced, bool unnoted,
                          std::unique_ptr<HotfolderRun>& running, const std::function<HotfolderRun*()>& started);
+    // The rest of killedKeeping() where the file in done is not the version noted as coming back
+    // (meanwhile: how; version: the bytes of the version the child wrote there), or its note is of
+    // an earlier build: it stays in done, untouched, said; nothing is converted.
+    void leftKeeping(const Folders& f, const QString& meanwhile, const QByteArray& version);
 
     QTemporaryDir m_dir;
     std::unique_ptr<QTemporaryDir> m_shm;
@@ -589,11 +604,13 @@ void TestHotfolderWriteBack::killedWritingBack()
 
 void TestHotfolderWriteBack::stopWhileHeld_data()
 {
-    // Whether, as the hot folder stops, one of its folders takes the version it holds (its error
-    // folder, the input and done folders still refusing it), or none does.
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("its error folder takes it") << true;
-    QTest::newRow("no folder takes it") << false;
+    // Which of its folders takes the version it holds as the hot folder stops, the input and done
+    // folders still refusing it: its error folder; its processed folder alone (the error folder
+    // refusing too), under a hidden name, never under one beside the results; or none.
+    QTest::addColumn<QString>("takes");
+    QTest::newRow("its error folder takes it") << "error";
+    QTest::newRow("only its processed folder takes it") << "processed";
+    QTest::newRow("no folder takes it") << QString();
 }
 
 // Deactivated in the panel (to change a setting) while it holds a version that neither the input
@@ -603,10 +620,15 @@ void TestHotfolderWriteBack::stopWhileHeld_data()
 // the stop, said as what became of the version.
 void TestHotfolderWriteBack::stopWhileHeld()
 {
-    QFETCH(bool, taken);
+    QFETCH(QString, takes);
+    const bool taken = !takes.isEmpty();
     if (m_elsewhere.isEmpty())
         QSKIP("no second file system: /dev/shm is on the one of the temporary folder");
     Folders f;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errorFolder = canonical(f.error).toStdString();
+    }
     QTemporaryDir doneDir(m_elsewhere + "/held-XXXXXX");
     QVERIFY(doneDir.isValid());
     const QString done = doneDir.path();
@@ -617,14 +639,16 @@ void TestHotfolderWriteBack::stopWhileHeld()
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
     TARVIK_TRY_VERIFY(item.lastError().contains("holds it"), f.seen() + "; " + run.shown());
     refuseEverywhere = !taken;
+    refuseError = takes == "processed";
 
     item.setIsActive(false);
     TARVIK_TRY_VERIFY(!item.isActive(), run.shown());
+    const QString keptAt = takes == "processed" ? f.processed + "/.shade.tif.tarvik-held" : f.error + "/shade.tif";
     const QString said =
         taken ? QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left: that "
-                               "version was written to '%1/shade.tif' and goes back to the input folder, to be "
+                               "version was written to '%1' and goes back to the input folder, to be "
                                "converted, at its next start.")
-                    .arg(f.error)
+                    .arg(keptAt)
               : QStringLiteral("The hot folder stopped while it held a version of 'shade.tif' written as it left, "
                                "which none of its folders took (%1): that version is lost.")
                     .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
@@ -633,10 +657,12 @@ void TestHotfolderWriteBack::stopWhileHeld()
     // The version converted is done; the one held has failed, once.
     QCOMPARE(item.doneCount(), 1);
     QCOMPARE(item.failedFileCount(), 1);
-    QCOMPARE(f.files(f.error), taken ? QStringList{"shade.tif"} : QStringList());
+    QCOMPARE(f.files(f.error), takes == "error" ? QStringList{"shade.tif"} : QStringList());
+    // Never beside the result as though it were one.
+    QCOMPARE(f.files(f.processed), QStringList{"shade.tif"});
     if (!taken)
         return;
-    QCOMPARE(readFile(f.error + "/shade.tif"), m_bright);
+    QCOMPARE(readFile(keptAt), m_bright);
 
     // Started again, the folders taking it: it goes back and is converted, and counts once, done.
     refusal.reset();
@@ -645,6 +671,7 @@ void TestHotfolderWriteBack::stopWhileHeld()
                       "input: " + left(f).join(", ") + "; " + f.seen() + "; " + run.shown());
     QCOMPARE(item.failedFileCount(), 0);
     QCOMPARE(f.files(f.error), QStringList());
+    QCOMPARE(entries(f.processed).size(), 2);
     QCOMPARE(entries(done), QStringList({"shade.tif", "shade_1.tif"}));
     QCOMPARE(readFile(done + "/shade.tif"), m_dark);
     QCOMPARE(readFile(done + "/shade_1.tif"), m_bright);
@@ -692,11 +719,57 @@ void TestHotfolderWriteBack::killedKeeping_data()
     // Where the hot folder is killed as it keeps a version written as the source was renamed into
     // the done folder on its own disk, whose rename back out of done is refused.
     QTest::addColumn<QString>("point");
-    QTest::newRow("at the rename back out of done") << "rename back";
-    QTest::newRow("at the sync of the kept version's note") << "kept note";
-    QTest::newRow("at the removal of the note of its placing") << "placing note";
-    QTest::newRow("at the removal of the note of its coming back") << "returning note";
+    // What became of the version in done before the next start: nothing; it was removed and a
+    // new file of another's got its inode (ext4 hands a freed inode out again within a few
+    // files); it was replaced by another's file, the note naming that file's device and inode (as
+    // a reused inode would) beside the version's size and time; or the note is of the form an
+    // earlier build wrote, the device and inode alone.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("at the rename back out of done") << "rename back" << QString();
+    QTest::newRow("at the sync of the kept version's note") << "kept note" << QString();
+    QTest::newRow("at the removal of the note of its placing") << "placing note" << QString();
+    QTest::newRow("at the removal of the note of its coming back") << "returning note" << QString();
+    QTest::newRow("at the rename back, its inode a new file's since") << "rename back" << "inode reused";
+    QTest::newRow("at the rename back, the note naming another's file") << "rename back" << "note forged";
+    QTest::newRow("at the rename back, the note of an earlier build") << "rename back" << "earlier note";
 }
+
+namespace {
+
+// The private folder of the input folder that a killed move left, its path; empty where there is
+// not exactly one.
+QString takenFolder(const QString& input)
+{
+    const QStringList taken = QDir(input).entryList({"*.tarvik-take"}, QDir::Dirs | QDir::Hidden);
+    return taken.size() == 1 ? input + "/" + taken.first() : QString();
+}
+
+// Removes `path` and gives its inode to a new file of `bytes` under that name, made among others
+// until one gets it; false where none did.
+bool reuseInode(const QString& path, const QByteArray& bytes)
+{
+    struct stat was;
+    if (::stat(QFile::encodeName(path).constData(), &was) != 0 || !QFile::remove(path))
+        return false;
+    QStringList made;
+    bool reused = false;
+    for (int i = 0; i < 2000 && !reused; ++i) {
+        const QString probe = path + QStringLiteral(".probe-%1").arg(i);
+        struct stat st;
+        if (!writeFile(probe, bytes) || ::stat(QFile::encodeName(probe).constData(), &st) != 0)
+            break;
+        reused = st.st_ino == was.st_ino && st.st_dev == was.st_dev;
+        if (reused)
+            reused = QFile::rename(probe, path);
+        else
+            made << probe;
+    }
+    for (const QString& probe : made)
+        QFile::remove(probe);
+    return reused;
+}
+
+} // namespace
 
 // A hot folder killed at a step of keeping a version that came as the source was renamed into the
 // done folder: its next start finds that version, nothing else knowing that it was never
@@ -704,6 +777,7 @@ void TestHotfolderWriteBack::killedKeeping_data()
 void TestHotfolderWriteBack::killedKeeping()
 {
     QFETCH(QString, point);
+    QFETCH(QString, meanwhile);
     Folders f;
     QVERIFY(writeFile(f.input + "/shade.tif", m_dark));
     QProcess child;
@@ -718,6 +792,10 @@ void TestHotfolderWriteBack::killedKeeping()
     other[other.size() - 1] = char(other.at(other.size() - 1) ^ 1);
     QCOMPARE(readFile(f.done + "/shade.tif"), other);
     QCOMPARE(f.files(f.processed).size(), 1);
+    if (!meanwhile.isEmpty()) {
+        leftKeeping(f, meanwhile, other);
+        return;
+    }
 
     HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
     TARVIK_TRY_VERIFY(f.files(f.processed).size() == 2 && left(f).isEmpty() && entries(f.done) == QStringList{"shade.tif"},
@@ -730,6 +808,51 @@ void TestHotfolderWriteBack::killedKeeping()
     QCOMPARE(entries(f.done), QStringList{"shade.tif"});
     QVERIFY(!QFileInfo::exists(Qv_Tarvik_HotfolderKeptNote::pathFor(f.input)));
     QVERIFY2(run.failed->isEmpty() && run.held->isEmpty() && run.succeeded->size() == 1, qPrintable(reports(run)));
+}
+
+void TestHotfolderWriteBack::leftKeeping(const Folders& f, const QString& meanwhile, const QByteArray& version)
+{
+    const QString own = takenFolder(f.input);
+    QVERIFY2(!own.isEmpty(), qPrintable(entries(f.input).join(", ")));
+    const QString at = QFileInfo(f.done).canonicalFilePath() + "/shade.tif";
+    const QByteArray stranger = "a file of someone else's, made since";
+    const auto identity = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st;
+    };
+    const struct stat noted = identity(at);
+    if (meanwhile == "inode reused" && !reuseInode(at, stranger))
+        QSKIP("no new file got the inode of the one removed");
+    if (meanwhile == "note forged") {
+        QVERIFY(QFile::remove(at) && writeFile(at, stranger));
+        const struct stat other = identity(at);
+        const qint64 modified = qint64(noted.st_mtim.tv_sec) * 1000000000 + noted.st_mtim.tv_nsec;
+        QVERIFY(writeFile(own + "/.tarvik-returning",
+                          "tarvik-returning 2\n" + QByteArray::number(quint64(other.st_dev)) + ' ' +
+                              QByteArray::number(quint64(other.st_ino)) + ' ' + QByteArray::number(qint64(noted.st_size)) +
+                              ' ' + QByteArray::number(modified) + '\n' + QFile::encodeName(at) + QByteArray(1, '\0')));
+    }
+    if (meanwhile == "earlier note")
+        QVERIFY(writeFile(own + "/.tarvik-returning",
+                          "tarvik-returning 1\n" + QByteArray::number(quint64(noted.st_dev)) + ' ' +
+                              QByteArray::number(quint64(noted.st_ino)) + '\n' + QFile::encodeName(at) +
+                              QByteArray(1, '\0')));
+    const QByteArray stays = meanwhile == "earlier note" ? version : stranger;
+
+    // The file in done stays as it is, said once; nothing is taken out of done or converted.
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    TARVIK_TRY_VERIFY(!run.failed->isEmpty() && left(f).isEmpty(), "input: " + left(f).join(", ") + "; " + reports(run));
+    const int from = run.worker->folderListings();
+    TARVIK_TRY_VERIFY(run.worker->folderListings() >= from + 8, run.worker->folderListings());
+    QCOMPARE(run.failed->size(), 1);
+    const QString said = run.failed->first().at(1).toString();
+    QVERIFY2(said.contains("'" + f.done + "/shade.tif'") && said.contains("stays there"), qPrintable(said));
+    QCOMPARE(entries(f.done), QStringList{"shade.tif"});
+    QCOMPARE(readFile(f.done + "/shade.tif"), stays);
+    QCOMPARE(f.files(f.processed).size(), 1);
+    QCOMPARE(left(f), QStringList());
+    QVERIFY2(run.succeeded->isEmpty() && run.held->isEmpty(), qPrintable(reports(run)));
 }
 
 // The child: a hot folder over the folders given (one disk), the source written over as it is
