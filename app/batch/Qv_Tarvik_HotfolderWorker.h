@@ -187,8 +187,8 @@ signals:
     // The file's data end early: it stays in the input folder, to be taken again once it has
     // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs
     // (reported by error() as a copy whose data stopped arriving). Also, with again, a file that
-    // changed while it was converted or moved: it stays, to be converted again once it has
-    // settled.
+    // changed while it was converted or moved, or whose name a new version took as it was moved:
+    // it stays (the new version stays), to be converted again once it has settled; no failure.
     void held(QString imageName, QString reason, bool again);
     // The file could not be moved out of the input folder (reported by error() just before): it
     // stays there, and its move is tried again while the worker runs.
