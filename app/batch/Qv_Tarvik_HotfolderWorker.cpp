@@ -97,7 +97,10 @@ bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
 void Qv_Tarvik_HotfolderWorker::tellHowJudged(int fd)
 {
     bool byContent = false;
-    if (fd < 0) {
+    if (!_input) {
+        // Stopped before its folders were opened.
+        return;
+    } else if (fd < 0) {
         const Qv_Tarvik_HotfolderSource::Descriptor folder{
             ::open(QFile::encodeName(_input->handlePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         byContent = !Qv_Tarvik_HotfolderVersions::watchAnswersFor(folder.fd);
