@@ -61,7 +61,30 @@ QString Qv_Tarvik_HotfolderItem::unpreparedReason() const
 void Qv_Tarvik_HotfolderItem::setStatus(const QString& status)
 {
     m_status = status;
+    m_idle = Idle::No;
     emit statusChanged(m_status);
+}
+
+QString Qv_Tarvik_HotfolderItem::idleText(Idle idle) const
+{
+    // Where no watch answers (a share, the user's watches used up), each file is read whole to be
+    // judged, which the operator sees take longer there.
+    if (idle == Idle::ReadAgain)
+        return m_byContent ? tr("Active: its folder can be read again; looking in it for files, each judged by what "
+                                "it holds (no watch answers there).",
+                                "HotFolder status message")
+                           : tr("Active: its folder can be read again; watching it for files.",
+                                "HotFolder status message");
+    return m_byContent ? tr("Active: looking in its folder for files; no watch answers there, so each file is "
+                            "judged by what it holds.",
+                            "HotFolder status message")
+                       : tr("Active: watching its folder for files.", "HotFolder status message");
+}
+
+void Qv_Tarvik_HotfolderItem::showIdle(Idle idle)
+{
+    setStatus(idleText(idle));
+    m_idle = idle;
 }
 
 QString Qv_Tarvik_HotfolderItem::outputText() const
@@ -238,10 +261,11 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     connect(worker, &Qv_Tarvik_HotfolderWorker::inputReadAgain, this, [this, worker] {
         if (worker != m_worker.data())
             return;
-        const QString again = tr("Active: its folder can be read again; watching it for files.", "HotFolder status message");
-        setStatus(again);
-        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, again));
+        showIdle(Idle::ReadAgain);
+        Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_status));
     });
+    connect(worker, &Qv_Tarvik_HotfolderWorker::putDown, this, &Qv_Tarvik_HotfolderItem::catchWorkerPutDown);
+    connect(worker, &Qv_Tarvik_HotfolderWorker::judgedByContent, this, &Qv_Tarvik_HotfolderItem::catchWorkerJudged);
     m_haltReason.clear();
     m_stopText.clear();
     // The profiles are read anew as the worker starts: so is what the panel names.
@@ -254,7 +278,8 @@ void Qv_Tarvik_HotfolderItem::setIsActive(bool isActive)
     m_active = true;
     emit activeChanged(true);
     // The folder runs from now on, whether or not a file comes soon.
-    setStatus(tr("Active: watching its folder for files.", "HotFolder status message"));
+    m_taking.clear();
+    showIdle(Idle::Watching);
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerFinished()
@@ -280,7 +305,39 @@ void Qv_Tarvik_HotfolderItem::catchWorkerProgress(double progressFraction)
 void Qv_Tarvik_HotfolderItem::catchWorkerProcessing(QString imageName)
 {
     m_justConverted.clear();
-    setStatus(tr("Processing '%1' ...", "HotFolder status message").arg(imageName));
+    m_justRefused.clear();
+    // Said again should nothing be said of this file.
+    if (m_taking.isEmpty()) {
+        m_beforeTaking = m_status;
+        m_idleBeforeTaking = m_idle;
+    }
+    m_taking = tr("Processing '%1' ...", "HotFolder status message").arg(imageName);
+    setStatus(m_taking);
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerPutDown()
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    const QString taking = m_taking;
+    m_taking.clear();
+    if (taking.isEmpty() || m_status != taking)
+        return;
+    if (m_idleBeforeTaking != Idle::No)
+        showIdle(m_idleBeforeTaking);
+    else
+        setStatus(m_beforeTaking);
+}
+
+void Qv_Tarvik_HotfolderItem::catchWorkerJudged(bool byContent)
+{
+    if (sender() != nullptr && sender() != m_worker.data())
+        return;
+    if (byContent == m_byContent)
+        return;
+    m_byContent = byContent;
+    if (m_idle != Idle::No)
+        showIdle(m_idle);
 }
 
 void Qv_Tarvik_HotfolderItem::catchWorkerSucceeded(QString imageName, QString resultName)
@@ -311,6 +368,7 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     // A file that waits, counted as failed, fails again (another version, or its wait found
     // another reason): it still counts once, with this failure.
     m_endedName.clear();
+    m_justRefused.clear();
     if (const auto waited = m_waits.find(imageName); waited != m_waits.end()) {
         m_endedName = imageName;
         m_ended = *waited;
@@ -319,9 +377,11 @@ void Qv_Tarvik_HotfolderItem::catchWorkerError(QString imageName, QString reason
     } else {
         ++m_errorCount;
         ++m_failedFileCount;
+        m_justRefused = imageName;
     }
     m_errorBefore = m_lastError;
     m_lastError = reason.isEmpty() ? imageName : tr("'%1': %2", "HotFolder error").arg(imageName, reason);
+    m_refused = waitForLastError(Wait::Cause::Move);
     Qv_Tarvik_ProgramLog::write(tr("Hot folder '%1': %2", "Log line").arg(m_inputFolderPath, m_lastError));
     emit errorsChanged();
 }
@@ -331,6 +391,22 @@ void Qv_Tarvik_HotfolderItem::catchWorkerHeld(QString imageName, QString reason,
     if (sender() != nullptr && sender() != m_worker.data())
         return;
     catchWorkerProgress(0.0);
+    // A version its client changed or replaced after it was reported never reaches a folder: the
+    // new one counts once converted, and what was counted of the one before no longer stands (a
+    // file that waits keeps its one count, taken on by the new version).
+    if (again && !m_waits.contains(imageName)) {
+        if (m_justConverted == imageName) {
+            m_justConverted.clear();
+            --m_doneCount;
+            emit doneChanged(m_doneCount);
+        } else if (m_justRefused == imageName) {
+            m_justRefused.clear();
+            --m_failedFileCount;
+            --m_errorCount;
+            unsay(m_refused);
+            emit errorsChanged();
+        }
+    }
     if (again)
         setStatus(tr("'%1' is converted again once it has settled (%2).", "HotFolder status message")
                       .arg(imageName, reason));

@@ -86,13 +86,22 @@ public slots:
     void catchWorkerFinished();
     void catchWorkerProgress(double progressFraction);
     void catchWorkerProcessing(QString imageName);
+    // The worker put down the file it took: where nothing was said of it since (it was found
+    // changed as it was taken, its move was tried again to no avail), the status says again what
+    // it said before it was taken.
+    void catchWorkerPutDown();
+    // Whether no watch answers in its input folder, each file there judged by what it holds: the
+    // status says so while no file is taken.
+    void catchWorkerJudged(bool byContent);
     // resultName: the name the result got in the processed folder, when known.
     void catchWorkerSucceeded(QString imageName, QString resultName = QString());
     void catchWorkerError(QString imageName, QString reason = QString());
     void catchWorkerWarning(QString imageName, QString reason);
     void catchWorkerConvertedWith(QString imageName, QString profile);
     void catchWorkerHalted(QString reason);
-    // again: the file changed and is converted again; else it waits for the rest of its data.
+    // again: the file changed, or a new version took its name, and is converted again (what was
+    // counted of the version just reported no longer counts: it reached no folder); else it
+    // waits for the rest of its data.
     void catchWorkerHeld(QString imageName, QString reason, bool again = false);
     // A file whose move out failed (the error just reported) waits in the input folder: it is
     // counted once, as failed, until it is moved (catchWorkerMoved()), then as what it was.
@@ -119,6 +128,17 @@ public slots:
 
 private:
     void setStatus(const QString& status);
+    // What the status says while no file is taken: that it watches its folder for files, or that
+    // its folder can be read again (No: another status); where no watch answers, also that each
+    // file is judged by what it holds.
+    enum class Idle
+    {
+        No,
+        Watching,
+        ReadAgain
+    };
+    QString idleText(Idle idle) const;
+    void showIdle(Idle idle);
     // The folder a file that waits for its move is to go to: done for a converted one, else the
     // error folder where there is one.
     QString waitingTarget(bool converted) const;
@@ -195,6 +215,18 @@ private:
     // the file left (catchWorkerKept()) gives it back, as the file's own wait goes on.
     QString m_endedName;
     Wait m_ended;
+    // The file whose failure the last error report counted (none that waits), and its line: a
+    // new version of it as it is moved takes that count back.
+    QString m_justRefused;
+    Wait m_refused;
+    // Whether no watch answers in the input folder, as the worker said last; which idle text the
+    // status shows (No: another).
+    bool m_byContent = false;
+    Idle m_idle = Idle::No;
+    // The status that names the file taken, until it is put down, and what the status said
+    // before (which idle text, where it was one).
+    QString m_taking, m_beforeTaking;
+    Idle m_idleBeforeTaking = Idle::No;
     // Deleted in the main thread once its thread has stopped.
     QPointer<Qv_Tarvik_HotfolderWorker> m_worker;
 };

@@ -395,7 +395,13 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
         hooks.beforeTaking = [this, &name] { _beforeMove(name); };
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
-    hooks.unchanged = [this, fd] { return _versions.unchanged(fd); };
+    // Whether the move's own comparison found the file changed (and so gave it back).
+    bool changedMeanwhile = false;
+    hooks.unchanged = [this, fd, &changedMeanwhile] {
+        const bool same = _versions.unchanged(fd);
+        changedMeanwhile = changedMeanwhile || !same;
+        return same;
+    };
     if (nameTaken)
         hooks.nameTaken = [nameTaken] { *nameTaken = true; };
     hooks.notGivenBack = [this](const QString& lies) {
@@ -425,8 +431,10 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
         return MoveEnd::Cancelled;
     }
     // Changed as it was moved: it stays, to be taken again once it has settled (across file
-    // systems, written to just before its removal, it was written back under its name).
-    if (!_versions.unchanged(fd)) {
+    // systems, written to just before its removal, it was written back under its name). So does
+    // one the move gave back as changed that holds the version converted again by now: a change
+    // undone is its client's too, never a refusal of the system to report.
+    if (changedMeanwhile || !_versions.unchanged(fd)) {
         why->clear();
         return MoveEnd::Changed;
     }
@@ -511,10 +519,24 @@ void Qv_Tarvik_HotfolderMoves::moveAlone(const Taking& t, const Folder& target, 
     case MoveEnd::Moved:
         tellMoved(t, again);
         break;
-    case MoveEnd::Gone:
-        if (!why.isEmpty())
+    case MoveEnd::Gone: {
+        // Another file under its name is a client's new version (written elsewhere and renamed
+        // over it as it was moved), converted on its own: no failure. The version converted left
+        // with the name; a file that waited for its move is no longer moved.
+        FileState now;
+        if (why.isEmpty())
+            break;
+        if (!_input->stateOf(t.name, &now)) {
             _reports.error(t.name, notMoved(target, why));
+        } else if (again) {
+            _waiting.remove(t.name);
+            _reports.gone(t.name);
+        } else {
+            _reports.held(t.name, tr("a new version took its name in the input folder as it was moved",
+                                     "Why a hot folder's file waits"));
+        }
         break;
+    }
     case MoveEnd::Changed:
         // Another version now, taken again as a new file: a retry's record of the one before
         // (its inode, where the version was written back across disks) would call it gone.

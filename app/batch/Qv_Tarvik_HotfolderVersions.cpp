@@ -188,6 +188,17 @@ bool Qv_Tarvik_HotfolderVersions::watchAnswers(const Version& v)
     return v.watch && v.watch->answers();
 }
 
+bool Qv_Tarvik_HotfolderVersions::isWatched(int fd) const
+{
+    const Version* v = find(fd);
+    return v && watchAnswers(*v);
+}
+
+bool Qv_Tarvik_HotfolderVersions::watchAnswersFor(int fd)
+{
+    return Watch(fd).answers();
+}
+
 bool Qv_Tarvik_HotfolderVersions::heardWrite(const Version& v)
 {
     return watchAnswers(v) && v.watch->writes() != v.writesJudged;

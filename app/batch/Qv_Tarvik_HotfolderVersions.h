@@ -76,6 +76,12 @@ public:
     // The file open as fd as it was taken (its change time the last one that counts as its own);
     // null where it was not taken.
     const Version* find(int fd) const;
+    // Whether the watch set as the file open as fd was taken answers (it hears every writer);
+    // false where it was not taken, or where none answers and what the file holds decides.
+    bool isWatched(int fd) const;
+    // Whether a watch set now on the file or folder open as fd would answer for it: not on a file
+    // system whose writers no local watch hears, nor where the user's watches are used up.
+    static bool watchAnswersFor(int fd);
 
     // Every file taken (or the one open as fd) still holds the version taken: asked right before
     // each step that makes something final (a result put in place, the file filed). A file whose

@@ -2,13 +2,17 @@
 
 #include "app/batch/Qv_Tarvik_ExiftoolSession.h"
 #include "app/batch/Qv_Tarvik_HotfolderFolder.h"
+#include "app/batch/Qv_Tarvik_HotfolderSource.h"
 #include "app/core/Qv_Tarvik_ApplicationPaths.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+
+#include <fcntl.h>
 
 using IP = Qv_Tarvik_ImageParameter;
 
@@ -92,12 +96,35 @@ bool Qv_Tarvik_HotfolderWorker::pause(int ms) const
     return !isCancelled();
 }
 
+void Qv_Tarvik_HotfolderWorker::tellHowJudged(int fd)
+{
+    bool byContent = false;
+    if (!_input) {
+        // Stopped before its folders were opened.
+        return;
+    } else if (fd < 0) {
+        const Qv_Tarvik_HotfolderSource::Descriptor folder{
+            ::open(QFile::encodeName(_input->handlePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        byContent = !Qv_Tarvik_HotfolderVersions::watchAnswersFor(folder.fd);
+    } else if (_versions.find(fd)) {
+        byContent = !_versions.isWatched(fd);
+    } else {
+        return;
+    }
+    if (_judgedSaid && byContent == _byContent)
+        return;
+    _judgedSaid = true;
+    _byContent = byContent;
+    emit judgedByContent(byContent);
+}
+
 void Qv_Tarvik_HotfolderWorker::process()
 {
     QString why;
     if (!isCancelled() && !openFolders(&why)) {
         emit halted(why);
     } else {
+        tellHowJudged(-1);
         if (!isCancelled())
             startExiftool();
         while (!isCancelled()) {

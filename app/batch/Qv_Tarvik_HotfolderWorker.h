@@ -164,7 +164,14 @@ public slots:
 signals:
     void finished();
     void progress(double progressFraction);
+    // The file is taken: its first read, its conversion and its move follow. putDown() once the
+    // worker is done with it for now, whatever became of it.
     void processing(QString imageName);
+    void putDown();
+    // Whether the files of its input folder are judged by what they hold, as no watch answers
+    // there (a network share, a file system no local watch hears, the user's watches used up):
+    // as found for the folder as it starts and for each file it takes; sent where that changed.
+    void judgedByContent(bool byContent);
     // resultName: the name the result got in the processed folder (another than the source's
     // when that was taken).
     void succeeded(QString imageName, QString resultName);
@@ -182,8 +189,9 @@ signals:
     // changed, or to go to the error folder once it has stayed as it is for cIncompleteHoldMs
     // (reported by error() as a copy whose data stopped arriving). Also, without again, a file
     // being filled in at its full size: it is taken once it has stayed unchanged for
-    // cIncompleteHoldMs. Also, with again, a file that changed while it was converted or moved:
-    // it stays, to be converted again once it has settled.
+    // cIncompleteHoldMs. Also, with again, a file that changed while it was converted or moved,
+    // or whose name a new version took as it was moved: it stays (the new version stays), to be
+    // converted again once it has settled; no failure.
     void held(QString imageName, QString reason, bool again);
     // The file could not be moved out of the input folder (reported by error() just before): it
     // stays there, and its move is tried again while the worker runs.
@@ -417,6 +425,12 @@ private:
     bool takeSettled(const QString& name, Taking& taking);
     // Takes, converts and moves out the settled file name.
     void processFile(const QString& name);
+    // Sends judgedByContent() where that changed: for the file taken open as fd, or, with -1,
+    // for the input folder itself.
+    void tellHowJudged(int fd);
+    // What judgedByContent() said last, once it said anything.
+    bool _judgedSaid = false;
+    bool _byContent = false;
     // What becomes of a file taken, decided once it was converted (or found not to be ready).
     enum class Outcome
     {

@@ -108,6 +108,14 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
                 ::close(fd);
     });
     const auto untaken = qScopeGuard([this] { _versions.clear(); });
+    // Named from its take on, where a file no watch answers for is first read whole, and put down
+    // whatever becomes of it, with what its watch told, before what was taken is forgotten.
+    emit progress(0.0);
+    emit processing(name);
+    const auto putDownNow = qScopeGuard([this, &t] {
+        tellHowJudged(t.fd);
+        emit putDown();
+    });
     if (!takeSettled(name, t))
         return;
     // A file whose move was refused is moved once its folder takes it, not converted again.
@@ -150,8 +158,6 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
                (t.dataFd >= 0 && !QFile::link(descriptorPath(t.dataFd), enviDataPathFor(alias)))) {
         fail(tr("No private temporary folder could be made."));
     } else {
-        emit progress(0.0);
-        emit processing(name);
         converted = true;
         ok = processImage(alias, outputPath);
     }

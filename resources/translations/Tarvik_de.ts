@@ -1641,6 +1641,16 @@
         <translation>Aktiv: sein Ordner ist wieder lesbar; überwacht ihn auf Dateien.</translation>
     </message>
     <message>
+        <source>Active: looking in its folder for files; no watch answers there, so each file is judged by what it holds.</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: sieht in seinem Ordner nach Dateien; dort antwortet keine Überwachung, daher wird jede Datei nach ihrem Inhalt beurteilt.</translation>
+    </message>
+    <message>
+        <source>Active: its folder can be read again; looking in it for files, each judged by what it holds (no watch answers there).</source>
+        <comment>HotFolder status message</comment>
+        <translation>Aktiv: sein Ordner ist wieder lesbar; sieht darin nach Dateien, jede nach ihrem Inhalt beurteilt (dort antwortet keine Überwachung).</translation>
+    </message>
+    <message>
         <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
         <comment>HotFolder status message</comment>
         <translation>„%1“ wurde umgewandelt und wartet im Eingangsordner, bis „%2“ ihn annimmt.</translation>
@@ -1776,6 +1786,11 @@
         <source>it changed while it was converted</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation>sie wurde geändert, während sie umgewandelt wurde</translation>
+    </message>
+    <message>
+        <source>a new version took its name in the input folder as it was moved</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>eine neue Version nahm ihren Namen im Eingangsordner ein, während sie verschoben wurde</translation>
     </message>
     <message>
         <source>its data file &apos;%1&apos; changed while it was converted</source>

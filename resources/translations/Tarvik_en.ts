@@ -1639,6 +1639,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Active: looking in its folder for files; no watch answers there, so each file is judged by what it holds.</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Active: its folder can be read again; looking in it for files, each judged by what it holds (no watch answers there).</source>
+        <comment>HotFolder status message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&apos;%1&apos; was converted and waits in the input folder until &apos;%2&apos; takes it.</source>
         <comment>HotFolder status message</comment>
         <translation type="unfinished"></translation>
@@ -1772,6 +1782,11 @@
     </message>
     <message>
         <source>it changed while it was converted</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a new version took its name in the input folder as it was moved</source>
         <comment>Why a hot folder&apos;s file waits</comment>
         <translation type="unfinished"></translation>
     </message>

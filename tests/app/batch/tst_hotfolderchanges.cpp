@@ -22,15 +22,19 @@
 #include <QFile>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,12 +59,15 @@ static FreshHome freshHome;
 // run once, in the mover's thread, there (just before the call), where the call concerns the
 // folder `moveTo` names (the private folder, for the take and the removal).
 //
+// A file's take looks at its file system (fstatfs) just before its first read: FirstLook acts
+// there, once, where the file lies in the folder `moveTo` names.
+//
 // A test may also make the mount refuse rename flags (renameat2 answers EINVAL for any flag, as
 // NFS, 9p and FUSE mounts without them do), leave the program without inotify (the user's
 // watches or instances used up), or have every file system say it is NFS (a share whose other
 // machines no local watch hears, and whose files show no holes).
 namespace LastMoments {
-enum class At { Nowhere, Take, Rename, Sync, Placed, Removal };
+enum class At { Nowhere, Take, Rename, Sync, Placed, Removal, FirstLook };
 inline std::atomic<At> at{At::Nowhere};
 inline std::string moveTo;
 inline std::function<void()> act;
@@ -162,6 +169,9 @@ extern "C" int fstatfs(int fd, struct statfs* fs) noexcept
 {
     using Stat = int (*)(int, struct statfs*);
     static const Stat real = reinterpret_cast<Stat>(::dlsym(RTLD_NEXT, "fstatfs"));
+    using namespace LastMoments;
+    if (at.load() == At::FirstLook)
+        actOnce(At::FirstLook, inMoveTo(pathOf(fd, nullptr)));
     const int result = real(fd, fs);
     if (result == 0 && LastMoments::network.load())
         fs->f_type = NFS_SUPER_MAGIC;
@@ -208,6 +218,46 @@ extern "C" int inotify_add_watch(int watch, const char* path, uint32_t mask) noe
 using P = Qv_Tarvik_ImageParameter;
 
 namespace {
+
+// What the input folder's file system lacks for the length of a test: "" nothing, "watch" an
+// inotify watch (the user's are used up), "network" a watch that hears every writer (an NFS
+// share).
+struct Lacking
+{
+    explicit Lacking(const QString& lacks)
+    {
+        LastMoments::noWatches = lacks == "watch";
+        LastMoments::network = lacks == "network";
+    }
+    ~Lacking()
+    {
+        LastMoments::noWatches = false;
+        LastMoments::network = false;
+    }
+    Lacking(const Lacking&) = delete;
+    Lacking& operator=(const Lacking&) = delete;
+};
+
+// Appends a byte to the file at path (cut: cuts it to `size` bytes instead) and sets its
+// modification time back, as a client that changes a file and keeps its times does.
+bool changeKeepingTimes(const QString& path, bool cut = false, qint64 size = 0)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    bool changed = false;
+    if (cut) {
+        changed = ::truncate(name.constData(), off_t(size)) == 0;
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        changed = fd >= 0 && ::write(fd, "x", 1) == 1;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return changed && ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
 
 // What a result holds: "dark" or "bright" where every sample of it is that of its first pixel,
 // "mixed" where they differ, "unreadable" where it is no TIFF.
@@ -275,6 +325,10 @@ private slots:
     void heldFileReplaced();
     void filledInPlace_data();
     void filledInPlace();
+    void resentAsMovedCountsOnce_data();
+    void resentAsMovedCountsOnce();
+    void shareSaysHowFilesAreJudged_data();
+    void shareSaysHowFilesAreJudged();
 
 private:
     // The rows of rewrittenWhileConverted() and rewrittenInOneTick(): with oneTick, the source's
@@ -838,6 +892,186 @@ void TestHotfolderChanges::filledInPlace()
         QCOMPARE(run.held->size(), 1);
     for (const QList<QVariant>& held : *run.held)
         QVERIFY2(held.at(1).toString() != filling || presized, qPrintable(reports(run)));
+}
+
+void TestHotfolderChanges::resentAsMovedCountsOnce_data()
+{
+    // What a client does as the source "x.tif" is moved out: "renamed over" sends a new version
+    // under its name just before the move takes that name (written beside it, then renamed over
+    // it); "undone" changes it just before the move takes its name and puts it back as it was
+    // before the move looks at it again; "renamed over later" sends the new version once the move
+    // took the name, as the source is renamed into done.
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("lacks"); // as Lacking takes it
+    QTest::addColumn<QStringList>("done"); // what the done folder holds at the end, and its shade
+    QTest::addColumn<QString>("said"); // the status that tells of it
+    const QString again = "'x.tif' is converted again once it has settled (%1).";
+    for (const QString& lacks : {QString(), QStringLiteral("watch"), QStringLiteral("network")}) {
+        const QString without = lacks.isEmpty()       ? QString()
+                                : lacks == "watch" ? QStringLiteral(", no watch")
+                                                   : QStringLiteral(", on a network share");
+        QTest::newRow(qPrintable("renamed over as it is moved" + without))
+            << "renamed over" << lacks << QStringList{"x.tif: bright"}
+            << again.arg("a new version took its name in the input folder as it was moved");
+        QTest::newRow(qPrintable("changed and put back as it is moved" + without))
+            << "undone" << lacks << QStringList{"x.tif: dark"} << again.arg("it changed while it was converted");
+    }
+    QTest::newRow("renamed over once its move took its name")
+        << "renamed over later" << QString() << QStringList{"x.tif: dark", "x_1.tif: bright"}
+        << "Processing 'x.tif' ... done as 'x_1.tif'";
+}
+
+// A client that sends a file again as it is moved out (a new version renamed over its name), or
+// changes it and puts it back meanwhile: the panel of the running hot folder says so as what it
+// is, a new version converted on its own, never as an error, and counts each file once: what it
+// counts done and failed is what the done and error folders received.
+void TestHotfolderChanges::resentAsMovedCountsOnce()
+{
+    QFETCH(QString, act);
+    QFETCH(QString, lacks);
+    QFETCH(QStringList, done);
+    QFETCH(QString, said);
+    const Lacking lacking(lacks);
+    Folders f;
+    const QString resent = f.dir.filePath("resent.tif");
+    QVERIFY(writeFile(f.dir.filePath("x.tif"), m_dark));
+    QVERIFY(writeFile(resent, m_bright));
+    const QString input = f.input;
+    const qint64 size = m_dark.size();
+    std::atomic<int> acts{0};
+    LastMoments::act = [&acts, act, input, resent, size] {
+        ++acts;
+        if (act != "undone") {
+            ::rename(QFile::encodeName(resent).constData(), QFile::encodeName(input + "/x.tif").constData());
+        } else if (acts == 1) {
+            changeKeepingTimes(whereNow(input, "x.tif"));
+            // Put back just before the move gives it its name back in the input folder.
+            LastMoments::moveTo = QFileInfo(input).canonicalFilePath().toStdString();
+            LastMoments::at = LastMoments::At::Rename;
+        } else {
+            changeKeepingTimes(whereNow(input, "x.tif"), true, size);
+        }
+    };
+    LastMoments::moveTo = QFileInfo(f.done).canonicalFilePath().toStdString();
+    LastMoments::at = act == "renamed over later" ? LastMoments::At::Rename : LastMoments::At::Take;
+    const auto quiet = qScopeGuard([] {
+        LastMoments::at = LastMoments::At::Nowhere;
+        LastMoments::act = nullptr;
+    });
+    int mostFailed = 0;
+    HotfolderItemRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    const Qv_Tarvik_HotfolderItem& item = run.item;
+    QSignalSpy statuses(&item, &Qv_Tarvik_HotfolderItem::statusChanged);
+    QObject::connect(&item, &Qv_Tarvik_HotfolderItem::errorsChanged, &item,
+                     [&mostFailed, &item] { mostFailed = std::max(mostFailed, item.failedFileCount()); });
+    const auto saidTimes = [&statuses](const QString& status) {
+        int n = 0;
+        for (const QList<QVariant>& s : qAsConst(statuses))
+            n += s.first().toString() == status ? 1 : 0;
+        return n;
+    };
+    // Each conversion, said once as done (and once more with what its metadata lack).
+    const auto converted = [&statuses] {
+        int n = 0;
+        for (const QList<QVariant>& s : qAsConst(statuses)) {
+            const QString said = s.first().toString();
+            n += said.startsWith("Processing 'x.tif' ... done") && !said.contains(';') ? 1 : 0;
+        }
+        return n;
+    };
+    QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
+    // Both versions converted, and every file out of the input folder.
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done).size() == done.size() && converted() == 2,
+                      f.seen() + "; " + run.shown());
+    QCOMPARE(acts.load(), act == "undone" ? 2 : 1);
+    QStringList shades;
+    for (const QString& name : f.files(f.done))
+        shades << name + ": " + resultShade(f.done + "/" + name);
+    QCOMPARE(shades, done);
+    QCOMPARE(f.files(f.error), QStringList());
+    QVERIFY2(saidTimes(said) == 1, qPrintable(run.shown()));
+    // Counted once each, never as failed, nothing said as an error.
+    QVERIFY2(item.doneCount() == done.size() && item.failedFileCount() == 0 && item.errorCount() == 0 &&
+                 mostFailed == 0 && item.lastError().isEmpty(),
+             qPrintable(QStringLiteral("%1 (at most %2 failed)").arg(run.shown()).arg(mostFailed)));
+    QCOMPARE(saidTimes("Processing 'x.tif' ... error"), 0);
+}
+
+void TestHotfolderChanges::shareSaysHowFilesAreJudged_data()
+{
+    QTest::addColumn<QString>("lacks"); // as Lacking takes it
+    QTest::addColumn<QString>("idle");  // what the status says while no file is taken
+    const QString judged = "Active: looking in its folder for files; no watch answers there, so each file is judged "
+                           "by what it holds.";
+    QTest::newRow("a watch answers") << QString() << "Active: watching its folder for files.";
+    QTest::newRow("no watch left to the user") << "watch" << judged;
+    QTest::newRow("a network share") << "network" << judged;
+}
+
+// The panel says where no watch answers and files are judged by what they hold, and names a file
+// from its take on (where it is read whole first, which on a share may take seconds), not only
+// once it is converted; a file found changed as it is taken, and so not taken, is named no
+// longer: the status says again what it said before, until the file is taken once it settled.
+void TestHotfolderChanges::shareSaysHowFilesAreJudged()
+{
+    QFETCH(QString, lacks);
+    QFETCH(QString, idle);
+    const Lacking lacking(lacks);
+    Folders f;
+    QVERIFY(writeFile(f.dir.filePath("a.tif"), m_dark));
+    QVERIFY(writeFile(f.dir.filePath("b.tif"), m_bright));
+    // The take of b.tif is held at its start until the test has read the panel; a client still
+    // writes to the file meanwhile.
+    std::mutex holding;
+    std::condition_variable released;
+    bool go = false;
+    std::atomic<bool> held{false};
+    const QString b = f.input + "/b.tif";
+    LastMoments::act = [&, b] {
+        changeKeepingTimes(b);
+        held = true;
+        std::unique_lock<std::mutex> lock(holding);
+        released.wait_for(lock, std::chrono::milliseconds(workdeadline::ms(60000)), [&go] { return go; });
+    };
+    LastMoments::moveTo = QFileInfo(f.input).canonicalFilePath().toStdString();
+    const auto quiet = qScopeGuard([] {
+        LastMoments::at = LastMoments::At::Nowhere;
+        LastMoments::act = nullptr;
+    });
+    HotfolderItemRun run(m_parameter, f.input, f.processed, f.done, f.error);
+    const auto release = qScopeGuard([&] {
+        {
+            std::lock_guard<std::mutex> lock(holding);
+            go = true;
+        }
+        released.notify_all();
+    });
+    const Qv_Tarvik_HotfolderItem& item = run.item;
+    TARVIK_TRY_COMPARE(item.status(), idle);
+    QVERIFY(QFile::rename(f.dir.filePath("a.tif"), f.input + "/a.tif"));
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList{"a.tif"} &&
+                          item.status().startsWith("Processing 'a.tif' ... done"),
+                      f.seen() + "; " + run.shown());
+    const QString before = item.status();
+    QSignalSpy statuses(&item, &Qv_Tarvik_HotfolderItem::statusChanged);
+    LastMoments::at = LastMoments::At::FirstLook;
+    QVERIFY(QFile::rename(f.dir.filePath("b.tif"), b));
+    TARVIK_TRY_VERIFY(held && item.status() == "Processing 'b.tif' ...", run.shown());
+    {
+        std::lock_guard<std::mutex> lock(holding);
+        go = true;
+    }
+    released.notify_all();
+    TARVIK_TRY_VERIFY(f.files(f.done) == QStringList({"a.tif", "b.tif"}) &&
+                          item.status().startsWith("Processing 'b.tif' ... done"),
+                      f.seen() + "; " + run.shown());
+    QStringList said;
+    for (const QList<QVariant>& s : qAsConst(statuses))
+        said << s.first().toString();
+    QCOMPARE(said.mid(0, 4),
+             QStringList({"Processing 'b.tif' ...", before, "Processing 'b.tif' ...", "Processing 'b.tif' ... done"}));
+    QCOMPARE(item.doneCount(), 2);
+    QCOMPARE(item.failedFileCount(), 0);
 }
 
 int main(int argc, char** argv)

@@ -282,7 +282,8 @@ void TestHotfolderModel::stuckFileCountsOnce()
 void TestHotfolderModel::waitingFileCountsOnce_data()
 {
     // What the worker reports, one step a line ("error x.tif", "room x.tif", "kept x.tif", "back
-    // x.tif x_1.tif", "done x.tif", "stuck x.tif", "moved x.tif", "gone x.tif"), after a first
+    // x.tif x_1.tif", "done x.tif", "stuck x.tif", "moved x.tif", "gone x.tif", "again x.tif": it
+    // changed or another version took its name, to be converted again), after a first
     // file a.tif failed; then the counts and which line is the last error ("a": a.tif's, "x": the
     // last one reported for x.tif, "left": the one that says the wait ended without it).
     QTest::addColumn<QStringList>("steps");
@@ -297,6 +298,14 @@ void TestHotfolderModel::waitingFileCountsOnce_data()
         << QStringList{"error x.tif", "room x.tif", "error x.tif", "room x.tif"} << 0 << 2 << "x";
     QTest::newRow("waits for room, then left the input folder")
         << QStringList{"error x.tif", "room x.tif", "gone x.tif"} << 0 << 2 << "left";
+    // A client's new version as the file was moved: what was said of the version before, done
+    // or failed, no longer counts; the new one counts once converted.
+    QTest::newRow("converted, a new version as it was moved, converted")
+        << QStringList{"done x.tif", "again x.tif", "done x.tif"} << 1 << 1 << "a";
+    QTest::newRow("refused, a new version as it was moved, converted")
+        << QStringList{"error x.tif", "again x.tif", "done x.tif"} << 1 << 1 << "a";
+    QTest::newRow("waits for its move, a new version as it was tried again, converted")
+        << QStringList{"done x.tif", "error x.tif", "stuck x.tif", "again x.tif", "done x.tif"} << 1 << 1 << "a";
     QTest::newRow("waits for room, converted, its move refused, then moved")
         << QStringList{"error x.tif", "room x.tif", "done x.tif", "error x.tif", "stuck x.tif", "moved x.tif"} << 1
         << 1 << "a";
@@ -363,6 +372,11 @@ void TestHotfolderModel::waitingFileCountsOnce()
             item->catchWorkerMoved(name);
         } else if (w.at(0) == "gone") {
             item->catchWorkerGone(name);
+        } else if (w.at(0) == "again") {
+            item->catchWorkerHeld(name, QStringLiteral("it changed while it was converted"), true);
+            QCOMPARE(item->status(), QStringLiteral("'%1' is converted again once it has settled (it changed while it "
+                                                    "was converted).")
+                                         .arg(name));
         }
     }
     const QString shown = QStringLiteral("%1 done, %2 failed; last: %3").arg(item->doneCount()).arg(item->failedFileCount()).arg(item->lastError());

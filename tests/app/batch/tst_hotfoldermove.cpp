@@ -525,10 +525,10 @@ void TestHotfolderMove::nameTakenBeforeTheMove_data()
 {
     QTest::addColumn<bool>("across");
     QTest::addColumn<bool>("converts");
-    // The other file comes as the source is being converted, rather than as it is moved.
+    // The other file comes as the source is taken to be converted, rather than as it is moved.
     QTest::addColumn<bool>("early");
     for (const bool early : {false, true}) {
-        const QString when = early ? " while converted" : " as it is moved";
+        const QString when = early ? " as it is taken" : " as it is moved";
         QTest::newRow(qPrintable("to done on the same file system" + when)) << false << true << early;
         QTest::newRow(qPrintable("to done on another file system" + when)) << true << true << early;
         QTest::newRow(qPrintable("to error on the same file system" + when)) << false << false << early;
@@ -538,7 +538,8 @@ void TestHotfolderMove::nameTakenBeforeTheMove_data()
 
 // Another user renames a file of theirs over the source's name just as the source is to leave
 // the input folder: it is neither moved out unconverted nor removed; it stays where it was put
-// and is converted on its own, and done holds only what was converted.
+// and is converted on its own, and done holds only what was converted. A new version is no
+// failure: it is said as one.
 void TestHotfolderMove::nameTakenBeforeTheMove()
 {
     QFETCH(bool, across);
@@ -572,7 +573,8 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
         else
             worker.setBeforeMove(renameOver);
     });
-    const int results = converts ? 2 : 1;
+    // A source whose name the other file took as it was taken is not taken at all.
+    const int results = converts && !early ? 2 : 1;
     // The input folder holds only the folders inside it once the private folder the last file left
     // through is gone, a moment after that file shows where it went.
     QStringList inside;
@@ -593,12 +595,13 @@ void TestHotfolderMove::nameTakenBeforeTheMove()
     // Nothing else went anywhere: no copy or private name is left behind.
     QCOMPARE(entries(error), QStringList());
     QCOMPARE(entries(done), QStringList{"x.tif"});
-    // The source converted is reported as not moved, with the stranger in its place; a source that
-    // failed, as failed first. (One that failed while the stranger came is taken for a file still
-    // being written, and the stranger in its place is what is taken next.)
-    QCOMPARE(run.failed->size(), converts ? 1 : early ? 0 : 2);
-    if (!run.failed->isEmpty())
-        QVERIFY(run.failed->last().at(1).toString().contains("another file took its name"));
+    // The source converted, or refused (said as failed first), is said to have a new version in
+    // its place, converted again; a failure only where it failed itself.
+    QCOMPARE(run.failed->size(), converts || early ? 0 : 1);
+    QCOMPARE(run.held->size(), early ? 0 : 1);
+    if (!early)
+        QCOMPARE(run.held->first().at(1).toString(),
+                 QStringLiteral("a new version took its name in the input folder as it was moved"));
 }
 
 void TestHotfolderMove::killedWhileTakingTheName_data()
