@@ -371,7 +371,11 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
         hooks.beforeTaking = [this, &name] { _beforeMove(name); };
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
-    hooks.unchanged = [this, fd] { return _versions.unchanged(fd); };
+    // Where no watch answers, what the file holds is read once on its way out, however many names
+    // or tries it takes: right before its last rename (across file systems, right after its
+    // removal, through its descriptor).
+    hooks.unchanged = [this, fd] { return _versions.unchangedToFile(fd); };
+    hooks.showsNoChange = [this, fd] { return _versions.showsNoChange(fd); };
     if (nameTaken)
         hooks.nameTaken = [nameTaken] { *nameTaken = true; };
     hooks.notGivenBack = [this](const QString& lies) {
@@ -381,6 +385,8 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     };
     hooks.ownChange = _versions.ownChangeOf(fd);
     hooks.copied = _versions.copiedOf(fd);
+    // Where no watch answers, across file systems the copy is made of the snapshot converted.
+    hooks.copyOf = _versions.toRead(fd);
     hooks.cancelled = _cancelled;
     // A version that came as it left and that the input folder could not take back: the move of
     // the one converted stands, and that version is kept, said as what it is.
@@ -401,8 +407,9 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
         return MoveEnd::Cancelled;
     }
     // Changed as it was moved: it stays, to be taken again once it has settled (across file
-    // systems, written to just before its removal, it was written back under its name).
-    if (!_versions.unchanged(fd)) {
+    // systems, written to just before its removal, it was written back under its name). A
+    // difference the move found is kept in the version; a look tells it.
+    if (!_versions.showsNoChange(fd)) {
         why->clear();
         return MoveEnd::Changed;
     }
@@ -458,6 +465,11 @@ void Qv_Tarvik_HotfolderMoves::waitStuck(const Taking& t, const Folder& target, 
     w.refused = &target != _done.get();
     w.result = result;
     w.hidden = _notGivenBack;
+    // What it holds is what tells it as it waits: times can be set back, and a watch is not kept
+    // for every file that waits.
+    w.digest = _versions.digestOf(t.fd);
+    if (t.dataFd >= 0)
+        w.dataDigest = _versions.digestOf(t.dataFd);
     _waiting.insert(t.name, w);
 }
 
