@@ -742,7 +742,9 @@ void TestHotfolderChanges::changedAndBack_data()
         row("at the read of its directory") << "conversion" << end << most << lacks << once;
         row("at the read of its first strip") << "conversion" << qint64(8) << end / 4 << lacks << once;
         row("at the read of its middle strips") << "conversion" << end / 2 << end << lacks << once;
-        row("at the read of its last strip") << "conversion" << end - 1 << end << lacks << once;
+        // 50 strips of 4 rows after the file's 8 first bytes: written before its last is read.
+        const qint64 strip = (end - 8) / 50;
+        row("at the read of the strip before its last") << "conversion" << end - 2 * strip << end - strip << lacks << once;
         row("as it is copied onto another file system") << "copy" << qint64(0) << most << lacks << once;
     }
 }
@@ -876,9 +878,10 @@ void TestHotfolderChanges::bytesReadFromSource()
                       f.seen() + "; " + firstReason(*run.failed));
     QCOMPARE(resultShades(f), QStringList{changed ? "shade.tif: bright" : "shade.tif: dark"});
     const qint64 read = CutWhileRead::counted.load(), size = m_dark.size();
-    // A watch that answers: its conversion reads it whole (and first the 64 KB that tell its
-    // kind), and nothing else does; without one the conversion reads its snapshot.
-    const qint64 head = lacks.isEmpty() ? 64 * 1024 : 0;
+    // A watch that answers: its conversion reads it whole (and, besides, the 64 KB that tell its
+    // kind and its directory again), and nothing else does; without one the conversion reads its
+    // snapshot.
+    const qint64 head = lacks.isEmpty() ? 68 * 1024 : 0;
     QVERIFY2(read <= reads * size + head && read >= (lacks.isEmpty() ? size : 0),
              qPrintable(QStringLiteral("%1 bytes read of a file of %2 (%3 reads)").arg(read).arg(size).arg(double(read) / size)));
 }
