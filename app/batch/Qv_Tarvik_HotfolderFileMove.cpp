@@ -413,15 +413,14 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
         return 0;
     }
     // And only as it was converted: written to since, it keeps its name and the copy goes.
-    if (!showsNoChange(hooks))
+    if (!stillAsConverted(hooks))
         error = EAGAIN;
     else
         error = taken.removeFile();
-    // A write that landed before the removal, or in its instant, still shows through the
-    // descriptor, which reads the removed file: that version is written back under the source's
-    // name, to be converted, and the copy, of the version before, goes. Compared here rather
-    // than before the removal, one comparison sees every write up to the file's last name.
-    if (error == 0 && !stillAsConverted(hooks)) {
+    // A write that landed just before the removal still shows through the descriptor, which reads
+    // the removed file, where a watch heard it or its times show it: that version is written back
+    // under the source's name, to be converted, and the copy, of the version before, goes.
+    if (error == 0 && !showsNoChange(hooks)) {
         // The note of the copy goes first: a start after a kill gives the version written back
         // its name, rather than take it for the file whose copy stands whole.
         taken.forgetPlacing();

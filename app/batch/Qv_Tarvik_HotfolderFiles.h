@@ -69,10 +69,10 @@ struct MoveHooks
     // As beforeTaking and unchanged above.
     std::function<void()> beforeTaking;
     std::function<bool()> unchanged;
-    // When set, asked in place of unchanged at the steps that follow a comparison the move made
-    // already (before the name is taken, just after the last rename, and across file systems
-    // every step after the copy, whose own bytes were compared): a look that need not read the
-    // file again where unchanged would.
+    // When set, asked in place of unchanged at the steps where a comparison follows or was made
+    // (before the name is taken, just after the last rename; across file systems, whose copy's
+    // own bytes were compared, before the copy takes its name and after the source's removal): a
+    // look that need not read the file where unchanged would.
     std::function<bool()> showsNoChange;
     // Called at each step of each change of the file itself by the move (its renames into its
     // private folder, back and on, and its removal after its copy onto another file system): each
@@ -86,8 +86,7 @@ struct MoveHooks
     std::function<void(int copy, const QByteArray& written)> copied;
     // Across file systems, when set, what the copy is made of in place of the file itself: a
     // private snapshot of what the file held as it was converted, read from local storage, so
-    // that the copy holds that version whatever is written to the file meanwhile. The file is
-    // then compared with it after its removal, through its descriptor (unchanged).
+    // that the copy holds that version whatever is written to the file meanwhile.
     int copyOf = -1;
     // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
     // called and the move fails, the file left where it was (two files that keep one name).

@@ -372,8 +372,7 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
     // Where no watch answers, what the file holds is read once on its way out, however many names
-    // or tries it takes: right before its last rename (across file systems, right after its
-    // removal, through its descriptor).
+    // or tries it takes: right before its last rename (across file systems, before its removal).
     hooks.unchanged = [this, fd] { return _versions.unchangedToFile(fd); };
     hooks.showsNoChange = [this, fd] { return _versions.showsNoChange(fd); };
     if (nameTaken)

@@ -402,8 +402,10 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
                 << "take" << false << kept << true << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over as its copy is synced%1, done elsewhere").arg(times)))
                 << "sync" << false << kept << true << false << both << lacks << QString();
+            // The same in the instant of its removal from its private folder, across file systems.
             row(qPrintable(QStringLiteral("written over just before its removal%1, done elsewhere").arg(times)))
-                << "removal" << false << kept << true << false << both << lacks << QString();
+                << "removal" << false << kept << true << false
+                << (kept && lacks != "flags" ? QStringList{"shade.tif: dark"} : both) << lacks << QString();
         }
     }
     // Its count of names changed with the rewrite proves nothing of what it holds: no result of the
@@ -479,7 +481,8 @@ void TestHotfolderChanges::rewrittenInOneTick_data()
         row("written over once its copy has its name, done elsewhere")
             << "placed" << false << false << true << false << both << lacks << QString();
         row("written over just before its removal, done elsewhere")
-            << "removal" << false << false << true << false << both << lacks << QString();
+            << "removal" << false << false << true << false
+            << (lacks.isEmpty() ? both : QStringList{"shade.tif: dark"}) << lacks << QString();
     }
     // A rename made of a link and a removal changes only the file's count of names.
     for (const char* when : {"none", "take", "rename", "removal"})
@@ -606,12 +609,14 @@ void TestHotfolderChanges::rewriteWhileConverted(bool oneTick)
     QCOMPARE(resultShades(f), results);
     QCOMPARE(run.succeeded->size(), results.size());
     QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
-    // Where no watch answers, a write in the instant of the last rename into done that keeps the
-    // file's size and times is the one left unseen (as the README says): that version stands in
-    // done, and nothing came back.
-    const bool unseen = when == "rename" && !lacks.isEmpty() && lacks != "flags" && results.size() == 1;
+    // Where no watch answers, a write in the instant of the last rename into done (across file
+    // systems, of the source's removal) that keeps the file's size and times is the one left
+    // unseen, as the README says: that version stands in done (goes with the removed file), and
+    // nothing came back.
+    const bool unseen = (when == "rename" || when == "removal") && !lacks.isEmpty() && lacks != "flags" &&
+                        results.size() == 1;
     if (unseen) {
-        QCOMPARE(readFile(done + "/shade.tif"), m_bright);
+        QCOMPARE(readFile(done + "/shade.tif"), when == "rename" ? m_bright : m_dark);
     } else if (when == "none") {
         // Its own renames were not taken for a client's change.
         QCOMPARE(readFile(done + "/shade.tif"), m_dark);
