@@ -260,6 +260,7 @@ private slots:
     void bytesReadFromSource_data();
     void bytesReadFromSource();
     void nameTakenAgain();
+    void noSnapshot();
 
 private:
     // The rows of rewrittenWhileConverted() and rewrittenInOneTick(): with oneTick, the source's
@@ -917,6 +918,38 @@ void TestHotfolderChanges::nameTakenAgain()
         said += QString::number(double(r) / size) + QLatin1Char(' ');
     for (qint64 r : reads)
         QVERIFY2(r <= 3 * size && r <= reads.first(), qPrintable("reads of each file: " + said));
+}
+
+// Where no watch answers, a file is converted only from its private snapshot: where none can be
+// made (the temporary folder's disk full, or gone), it is not read from its folder instead. It
+// stays there, said, and is converted once a snapshot can be made.
+void TestHotfolderChanges::noSnapshot()
+{
+    const auto lacked = lacking(QStringLiteral("watch"));
+    Folders f;
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const auto restored = qScopeGuard([temporary] {
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
+    qputenv("TMPDIR", QFile::encodeName(f.dir.filePath("gone")));
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    TARVIK_TRY_VERIFY(!run.held->isEmpty(), f.seen() + "; " + firstReason(*run.failed));
+    const QString said = run.held->first().at(1).toString();
+    QVERIFY2(said.startsWith("no private copy of it could be made in the temporary folder"), qPrintable(said));
+    QCOMPARE(f.files(f.input), QStringList{"shade.tif"});
+    QCOMPARE(f.files(f.processed), QStringList());
+    QVERIFY2(run.failed->isEmpty() && run.succeeded->isEmpty(), qPrintable(firstReason(*run.failed)));
+    qputenv("TMPDIR", QFile::encodeName(f.dir.path()));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == QStringList{"shade.tif"},
+                      f.seen() + "; " + firstReason(*run.failed));
+    QCOMPARE(resultShades(f), QStringList{"shade.tif: dark"});
 }
 
 int main(int argc, char** argv)
