@@ -1,5 +1,6 @@
 #include "app/batch/Qv_Tarvik_HotfolderTake.h"
 
+#include "app/batch/FileDigest.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
 #include "colour/maths/files/FileReplacement.h"
@@ -32,8 +33,9 @@ using Qv_Tarvik_HotfolderFiles::Overrun;
 
 // Copies the file behind fd into the file open as out, sending it on to the disk while the rest
 // is read; 0, or the errno of the failure (ECANCELED where `cancelled`, asked before each part,
-// gave the copy up). The last part is the caller's to sync.
-int copyInto(int fd, int out, const std::function<bool()>& cancelled = {})
+// gave the copy up). The last part is the caller's to sync. `written`, when given, takes the
+// digests of the bytes written, as they are written.
+int copyInto(int fd, int out, const std::function<bool()>& cancelled = {}, FileDigest::Parts* written = nullptr)
 {
     std::vector<char> buffer(1 << 20);
     std::unique_ptr<FileSyncer> syncer;
@@ -61,6 +63,8 @@ int copyInto(int fd, int out, const std::function<bool()>& cancelled = {})
                 done += w;
         }
         at += n;
+        if (!error && written)
+            written->add(buffer.data(), std::size_t(n));
         if (!error)
             FileSyncer::wrote(syncer, out, unsent, std::uint64_t(n));
     }
@@ -165,6 +169,18 @@ bool stillAsConverted(const MoveHooks& hooks)
     return !hooks.unchanged || hooks.unchanged();
 }
 
+// The caller's look where the move compared the file already: its cheaper one, where it gives one.
+const std::function<bool()>& lookAgain(const MoveHooks& hooks)
+{
+    return hooks.showsNoChange ? hooks.showsNoChange : hooks.unchanged;
+}
+
+bool showsNoChange(const MoveHooks& hooks)
+{
+    const std::function<bool()>& look = lookAgain(hooks);
+    return !look || look();
+}
+
 // Gives a source the move could not finish its name back; where that fails too, *lies (when
 // given) says where it stays, in its private folder. Where the private folder holds nothing under
 // its name, nothing lies hidden there, and nothing is said to.
@@ -257,7 +273,8 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
 {
     if (hooks.beforeTaking)
         hooks.beforeTaking();
-    if (!isUnchanged(hooks.unchanged, folder, name, fd))
+    // The file is compared right before its last rename: here a look serves.
+    if (!isUnchanged(lookAgain(hooks), folder, name, fd))
         return EAGAIN;
     Taken taken(folder, hooks.ownChange);
     int error = taken.take(name, fd);
@@ -279,9 +296,10 @@ int renameWithin(int folder, const std::string& name, int fd, const QString& to,
         error = taken.renamed([&] { return FileReplacement::renameNew(taken.folder(), name, AT_FDCWD, target); });
         if (error == 0 && !FileReplacement::namesDescriptor(target, fd))
             return writeOverrun(fd, *placed, taken.links(), hooks, placed, placedFile);
-        // A write that landed while the rename ran (a slow or loaded disk) still shows: the file
-        // comes back. One that lands later cannot be told from the done folder's own.
-        else if (error == 0 && !stillAsConverted(hooks)) {
+        // A write that landed while the rename ran (a slow or loaded disk) still shows, where a
+        // watch heard it or the times show it: the file comes back. One that lands later cannot be
+        // told from the done folder's own.
+        else if (error == 0 && !showsNoChange(hooks)) {
             noteRename(taken, target, fd, true);
             const auto back = [&] { return FileReplacement::renameNew(AT_FDCWD, target, taken.folder(), name); };
             const int backError = taken.renamed(back);
@@ -348,19 +366,21 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
                          (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
     if (!copy.isOpen())
         return copy.error() ? copy.error() : EIO;
-    int error = copyInto(fd, copy.descriptor(), hooks.cancelled);
+    FileDigest::Parts copied;
+    int error = copyInto(hooks.copyOf >= 0 ? hooks.copyOf : fd, copy.descriptor(), hooks.cancelled, &copied);
     if (error != 0)
         return error;
     if (hooks.copied)
-        hooks.copied(copy.descriptor());
+        hooks.copied(copy.descriptor(), copied.digest());
     // And its times, as a move on one file system keeps them.
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(copy.descriptor(), times) != 0)
         return errno;
     if (hooks.beforeTaking)
         hooks.beforeTaking();
-    // Written to while it was copied, the copy may hold parts of two versions: it goes.
-    if (!isUnchanged(hooks.unchanged, folder, name, fd))
+    // Written to while it was copied, the copy may hold parts of two versions: it goes. Where the
+    // copy's own bytes were compared, a look serves here and at every step after.
+    if (!isUnchanged(lookAgain(hooks), folder, name, fd))
         return EAGAIN;
     // The source goes only while its name still holds it: else not even the copy is put in place.
     Taken taken(folder, hooks.ownChange);
@@ -379,7 +399,7 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     }
     // Compared once more after the copy's sync, right before its rename: a source written to
     // since it was copied keeps its name, and nothing is put in place.
-    if (!copy.commit([&hooks] { return stillAsConverted(hooks); })) {
+    if (!copy.commit([&hooks] { return showsNoChange(hooks); })) {
         const bool changed = copy.failure() == HeldReplacement::Failure::System && copy.error() == ECANCELED;
         error = changed ? EAGAIN : copy.failure() == HeldReplacement::Failure::System ? copy.error() : EIO;
         // A name taken meanwhile is tried anew under the next one (EEXIST).
@@ -402,9 +422,9 @@ int copyAcross(int folder, const std::string& name, int fd, const struct stat& s
     else
         error = taken.removeFile();
     // A write that landed just before the removal still shows through the descriptor, which reads
-    // the removed file: that version is written back under the source's name, to be converted,
-    // and the copy, of the version before, goes.
-    if (error == 0 && !stillAsConverted(hooks)) {
+    // the removed file, where a watch heard it or its times show it: that version is written back
+    // under the source's name, to be converted, and the copy, of the version before, goes.
+    if (error == 0 && !showsNoChange(hooks)) {
         // The note of the copy goes first: a start after a kill gives the version written back
         // its name, rather than take it for the file whose copy stands whole.
         taken.forgetPlacing();

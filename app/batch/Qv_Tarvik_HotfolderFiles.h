@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -68,15 +69,25 @@ struct MoveHooks
     // As beforeTaking and unchanged above.
     std::function<void()> beforeTaking;
     std::function<bool()> unchanged;
+    // When set, asked in place of unchanged at the steps where a comparison follows or was made
+    // (before the name is taken, just after the last rename; across file systems, whose copy's
+    // own bytes were compared, before the copy takes its name and after the source's removal): a
+    // look that need not read the file where unchanged would.
+    std::function<bool()> showsNoChange;
     // Called at each step of each change of the file itself by the move (its renames into its
     // private folder, back and on, and its removal after its copy onto another file system): each
     // changes the file's change time, and a caller that compares that time tells the move's own
     // changes apart from a writer's by it.
     std::function<void(OwnStep)> ownChange;
     // Called, across file systems, once the copy is written and before the file's name is taken,
-    // with a descriptor of the copy (for the call alone; dup it to keep it): what the file held as
-    // it was copied, to compare the file with.
-    std::function<void(int copy)> copied;
+    // with a descriptor of the copy (for the call alone; dup it to keep it) and the digest of its
+    // parts (FileDigest::Parts) taken of the very bytes written to it: what the file held as it
+    // was copied, to compare the file with.
+    std::function<void(int copy, const QByteArray& written)> copied;
+    // Across file systems, when set, what the copy is made of in place of the file itself: a
+    // private snapshot of what the file held as it was converted, read from local storage, so
+    // that the copy holds that version whatever is written to the file meanwhile.
+    int copyOf = -1;
     // When set, the file goes under `to` itself or nowhere: where that name is taken, this is
     // called and the move fails, the file left where it was (two files that keep one name).
     std::function<void()> nameTaken;

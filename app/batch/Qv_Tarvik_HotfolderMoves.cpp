@@ -395,13 +395,16 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
         hooks.beforeTaking = [this, &name] { _beforeMove(name); };
     if (_afterTaking)
         hooks.afterTaking = [this, &name] { _afterTaking(name); };
-    // Whether the move's own comparison found the file changed (and so gave it back).
+    // Where no watch answers, what the file holds is read once on its way out, however many names
+    // or tries it takes: right before its last rename (across file systems, before its removal).
+    // Whether that comparison found the file changed (and so gave it back) is kept.
     bool changedMeanwhile = false;
     hooks.unchanged = [this, fd, &changedMeanwhile] {
-        const bool same = _versions.unchanged(fd);
+        const bool same = _versions.unchangedToFile(fd);
         changedMeanwhile = changedMeanwhile || !same;
         return same;
     };
+    hooks.showsNoChange = [this, fd] { return _versions.showsNoChange(fd); };
     if (nameTaken)
         hooks.nameTaken = [nameTaken] { *nameTaken = true; };
     hooks.notGivenBack = [this](const QString& lies) {
@@ -411,6 +414,8 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     };
     hooks.ownChange = _versions.ownChangeOf(fd);
     hooks.copied = _versions.copiedOf(fd);
+    // Where no watch answers, across file systems the copy is made of the snapshot converted.
+    hooks.copyOf = _versions.toRead(fd);
     hooks.cancelled = _cancelled;
     // A version that came as it left and that the input folder could not take back: the move of
     // the one converted stands, and that version is kept, said as what it is.
@@ -434,7 +439,7 @@ Qv_Tarvik_HotfolderMoves::MoveEnd Qv_Tarvik_HotfolderMoves::moveOut(const QStrin
     // systems, written to just before its removal, it was written back under its name). So does
     // one the move gave back as changed that holds the version converted again by now: a change
     // undone is its client's too, never a refusal of the system to report.
-    if (changedMeanwhile || !_versions.unchanged(fd)) {
+    if (changedMeanwhile || !_versions.showsNoChange(fd)) {
         why->clear();
         return MoveEnd::Changed;
     }
@@ -490,6 +495,11 @@ void Qv_Tarvik_HotfolderMoves::waitStuck(const Taking& t, const Folder& target, 
     w.refused = &target != _done.get();
     w.result = result;
     w.hidden = _notGivenBack;
+    // What it holds is what tells it as it waits: times can be set back, and a watch is not kept
+    // for every file that waits.
+    w.digest = _versions.digestOf(t.fd);
+    if (t.dataFd >= 0)
+        w.dataDigest = _versions.digestOf(t.dataFd);
     _waiting.insert(t.name, w);
 }
 

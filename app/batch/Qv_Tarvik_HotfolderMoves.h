@@ -87,6 +87,10 @@ public:
         bool refused = false;
         QString result;
         bool hidden = false;
+        // Stuck: the digests of what it (and its data file) held as its move was refused, the
+        // version converted; it is that version only where it holds them still.
+        QByteArray digest;
+        QByteArray dataDigest;
         // Stuck: when its move is tried again.
         Qv_Tarvik_HotfolderRetry retry;
     };

@@ -4,7 +4,7 @@
 
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include <linux/magic.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -147,6 +148,34 @@ bool sameContent(const Qv_Tarvik_HotfolderVersions::Version& v, const FileNow& n
     return now.read && now.size == v.size && now.modified == v.modified;
 }
 
+std::shared_ptr<const int> heldDescriptor(int fd)
+{
+    return std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+}
+
+// A new file without a name in the run's own temporary folder (local storage, never the share the
+// file came from), open for reading and writing; -1 with errno where none can be made.
+int unnamedFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    // A file system without unnamed files: a private name, gone at once.
+    QByteArray name = folder + "/.tarvik-snapshot-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0 && ::unlink(name.constData()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 void Qv_Tarvik_HotfolderVersions::take(int fd)
@@ -160,11 +189,47 @@ void Qv_Tarvik_HotfolderVersions::take(int fd)
     v.modified = now.modified;
     v.changed = now.changed;
     v.links = now.links;
-    // Where no watch answers, what it holds is all that tells a later version from it: read now,
-    // before it is converted, so that a file found to hold it later held it throughout.
+    // Where no watch answers, what it holds is all that tells a later version from it, and a
+    // change undone while it was converted would leave no trace: it is read once, into a snapshot
+    // that is what gets converted, and its digest taken of the same bytes.
     if (!watchAnswers(v))
-        noteDigest(v);
+        noteSnapshot(v);
     m_versions.push_back(v);
+}
+
+void Qv_Tarvik_HotfolderVersions::noteSnapshot(Version& v) const
+{
+    if (!isIntact(v))
+        return;
+    const int made = unnamedFile();
+    if (made < 0) {
+        v.snapshotError = errno ? errno : EIO;
+        return;
+    }
+    const std::shared_ptr<const int> snapshot = heldDescriptor(made);
+    // Its room first: a local disk too full for it says so before the file is read at all.
+    if (v.size > 0 && ::fallocate(made, 0, 0, off_t(v.size)) != 0 && errno != EOPNOTSUPP) {
+        v.snapshotError = errno;
+        return;
+    }
+    int error = 0;
+    const QByteArray digest = FileDigest::partsCopied(v.fd, made, m_cancelled, &error);
+    v.snapshotError = digest.isEmpty() ? error : 0;
+    // Written to while it was read, what was read is of no one version.
+    if (digest.isEmpty() || !isIntact(v))
+        return;
+    v.digest = digest;
+    v.snapshot = snapshot;
+}
+
+int Qv_Tarvik_HotfolderVersions::toRead(int fd, int* error) const
+{
+    const Version* v = find(fd);
+    if (!v || watchAnswers(*v))
+        return fd;
+    if (error)
+        *error = v->snapshotError;
+    return v->snapshot ? *v->snapshot : -1;
 }
 
 const Qv_Tarvik_HotfolderVersions::Version* Qv_Tarvik_HotfolderVersions::find(int fd) const
@@ -216,6 +281,13 @@ bool Qv_Tarvik_HotfolderVersions::noteDigest(Version& v) const
 {
     if (!v.digest.isEmpty() || v.copy)
         return true;
+    return noteOwnDigest(v);
+}
+
+bool Qv_Tarvik_HotfolderVersions::noteOwnDigest(Version& v) const
+{
+    if (!v.digest.isEmpty())
+        return true;
     if (!isIntact(v))
         return false;
     const QByteArray digest = FileDigest::parts(v.fd, m_cancelled);
@@ -265,6 +337,28 @@ bool Qv_Tarvik_HotfolderVersions::unchanged(int fd)
         // that set them back, leaves them as they were.
         return watchAnswers(v) ? showsNoChange(v) : !v.other && sameContent(v, fileNow(v.fd)) && holdsTheSame(v);
     });
+}
+
+bool Qv_Tarvik_HotfolderVersions::unchangedToFile(int fd)
+{
+    Version* v = versionOf(fd);
+    if (!v || watchAnswers(*v))
+        return unchanged(fd);
+    if (v->shownToFile)
+        return showsNoChange(*v);
+    v->shownToFile = unchanged(fd);
+    return v->shownToFile;
+}
+
+bool Qv_Tarvik_HotfolderVersions::holds(int fd, const QByteArray& digest)
+{
+    return !digest.isEmpty() && digestOf(fd) == digest;
+}
+
+QByteArray Qv_Tarvik_HotfolderVersions::digestOf(int fd)
+{
+    Version* v = versionOf(fd);
+    return v && noteOwnDigest(*v) ? v->digest : QByteArray();
 }
 
 bool Qv_Tarvik_HotfolderVersions::showsNoChange(int fd)
@@ -368,20 +462,28 @@ std::function<void(OwnStep)> Qv_Tarvik_HotfolderVersions::ownChangeOf(int fd)
     };
 }
 
-std::function<void(int copy)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
+std::function<void(int copy, const QByteArray& written)> Qv_Tarvik_HotfolderVersions::copiedOf(int fd)
 {
-    return [this, fd](int copy) {
+    return [this, fd](int copy, const QByteArray& written) {
         Version* v = versionOf(fd);
-        // What was copied is the version taken only where the file stayed as taken meanwhile:
-        // where no watch answers, only where the copy holds what the file held as it was taken.
-        if (!v || !isIntact(*v) ||
-            (!watchAnswers(*v) && !FileDigest::holdsParts(copy, v->digest, m_cancelled)))
+        if (!v)
             return;
+        // Where no watch answers, the copy is of the version converted only where the bytes
+        // written to it hold that version's digest, whatever the file holds now (a change undone
+        // while it was copied leaves the file as taken, and the copy of neither): else it goes,
+        // and the file counts as another version, to be converted again.
+        if (!watchAnswers(*v)) {
+            if (written.isEmpty() || written != v->digest) {
+                v->other = true;
+                return;
+            }
+        } else if (!isIntact(*v)) {
+            // With a watch, what was copied is the version taken where the file stayed as taken
+            // meanwhile.
+            return;
+        }
         const int kept = ::fcntl(copy, F_DUPFD_CLOEXEC, 0);
         if (kept >= 0)
-            v->copy = std::shared_ptr<const int>(new int(kept), [](const int* held) {
-                ::close(*held);
-                delete held;
-            });
+            v->copy = heldDescriptor(kept);
     };
 }

@@ -29,10 +29,13 @@
 // Wherever it cannot answer (none could be set, or the file system is a network one) or heard a
 // write, what the file holds is compared with what was taken: across file systems its copy, byte
 // for byte, else a digest of its bytes, read once while it is still as taken and only where
-// needed. Where no watch answers, equal times tell nothing at all: the digest is read as the file
-// is taken, before it is converted, and every question that a step making something final
-// follows (unchanged()) reads what the file holds; a copy across file systems stands for the
-// version only where it holds that digest. A file that cannot be shown to hold the version taken counts as another: it is
+// needed. Where no watch answers, equal times tell nothing at all, and comparing the file before
+// and after cannot see a change undone in between: as the file is taken, it is copied in the same
+// one read that gives its digest into a private snapshot on local storage, which is what gets
+// converted (toRead()); the file is compared with that digest right before its result takes its
+// name (unchanged()) and once before it is filed (unchangedToFile()); a copy across file systems
+// stands for the version only where its own bytes, hashed as they were written, hold that digest.
+// A file that cannot be shown to hold the version taken counts as another: it is
 // converted again, which at worst converts one version twice, and never files one unconverted,
 // loses one, or converts one without end. So does one whose read was given up for a stop
 // (setCancelled()): the next start takes it again.
@@ -56,6 +59,14 @@ public:
         // Across file systems, its copy, made while it was as taken: what it held, to compare
         // byte for byte rather than through a digest.
         std::shared_ptr<const int> copy;
+        // Where no watch answers: the private snapshot of what it held as it was taken, whose
+        // digest is `digest`, unnamed on local storage; or why none could be made (an errno; 0
+        // where it changed while it was read).
+        std::shared_ptr<const int> snapshot;
+        int snapshotError = 0;
+        // Where no watch answers: shown to hold the version taken by the first question of its
+        // move out (unchangedToFile()).
+        bool shownToFile = false;
         // Found to hold another version: it stays another.
         bool other = false;
         // Set as it was taken: whether it was written to since.
@@ -70,8 +81,13 @@ public:
     void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     // Forgets every file taken.
     void clear() { m_versions.clear(); }
-    // Takes the file open as fd as it is now.
+    // Takes the file open as fd as it is now: where no watch answers, read once, into its
+    // snapshot, for its digest.
     void take(int fd);
+    // What the conversion of the file open as fd reads: where no watch answers, its snapshot
+    // (whose digest is known); else fd. -1 where the snapshot could not be made, *error (when
+    // given) then the errno of why (0 where the file changed while it was read).
+    int toRead(int fd, int* error = nullptr) const;
     bool isEmpty() const { return m_versions.empty(); }
     // The file open as fd as it was taken (its change time the last one that counts as its own);
     // null where it was not taken.
@@ -92,6 +108,18 @@ public:
     // it counts as another version. Where that watch heard a write, or where no watch answers at
     // all, the file is judged by what it holds even where no time moved.
     bool unchanged(int fd = -1);
+    // The same, asked by each step of the move out of the file open as fd that makes it final:
+    // where no watch answers, what it holds is read for the first of them alone, and the later
+    // ones (the next free name tried, the next try of a pair) look at its size and times, as the
+    // instants between them are those of a write during the rename that follows.
+    bool unchangedToFile(int fd);
+    // The file open as fd holds what `digest` (a digest of its parts, as its Version holds it) was
+    // taken of: read where no digest was taken of it yet, while it is as taken. False where it
+    // cannot be shown.
+    bool holds(int fd, const QByteArray& digest);
+    // The digest of what the file open as fd holds, read where none was taken yet, while it is
+    // as taken; empty where that cannot be shown.
+    QByteArray digestOf(int fd);
     // No change shows without a read of the file where no watch answers: its size and times are
     // as taken (or what it holds is, where only its change time moved), and no write was heard.
     // Where no watch answers that proves nothing; it serves the checks that spare a step its
@@ -103,9 +131,9 @@ public:
     // What the move tells of each step of its own changes of the file open as fd
     // (Qv_Tarvik_HotfolderFiles::MoveHooks::ownChange).
     std::function<void(Qv_Tarvik_HotfolderFiles::OwnStep)> ownChangeOf(int fd);
-    // What the move tells of the copy it made of the file open as fd
-    // (Qv_Tarvik_HotfolderFiles::MoveHooks::copied).
-    std::function<void(int copy)> copiedOf(int fd);
+    // What the move tells of the copy it made of the file open as fd and of the digest of the
+    // bytes written to it (Qv_Tarvik_HotfolderFiles::MoveHooks::copied).
+    std::function<void(int copy, const QByteArray& written)> copiedOf(int fd);
 
 private:
     Version* versionOf(int fd);
@@ -120,6 +148,11 @@ private:
     // Reads what the file holds while it is exactly as taken; false where it no longer is, or the
     // read was given up.
     bool noteDigest(Version& v) const;
+    // The same where a copy across file systems was taken instead: a digest is read all the same.
+    bool noteOwnDigest(Version& v) const;
+    // Copies the file into its snapshot in the read that gives its digest, while it is exactly
+    // as taken.
+    void noteSnapshot(Version& v) const;
     // What the file holds now is what it held when taken: then its change time and count of names
     // now count as its own. False where neither a digest nor a copy was taken, or the read was
     // given up (which proves nothing of the file).

@@ -464,6 +464,9 @@ private:
     const Qv_Tarvik_HotfolderFolder* report(Outcome outcome, const Taking& t, bool ok, const QString& outputPath,
                                             const Lack& lack);
     // What the status says of a file held for the rest of its data.
+    // Why a file was not converted where no watch answers: no snapshot of it could be made (error,
+    // the errno).
+    QString snapshotReason(int error) const;
     QString heldReason(const Taking& t, const Lack& lack) const;
     // The words for a file refused for want of data, once it has waited long enough.
     QString incompleteReason(const Taking& t, const Lack& lack) const;

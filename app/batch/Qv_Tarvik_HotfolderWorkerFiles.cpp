@@ -4,10 +4,12 @@
 #include "app/batch/Qv_Tarvik_HotfolderKeptNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderPairNote.h"
 #include "app/batch/Qv_Tarvik_HotfolderSource.h"
+#include "app/batch/Qv_Tarvik_HotfolderTake.h"
 #include "image/core/LoadReasons.h"
 #include "image/envi/CBinaryFileTulvo.h"
 #include "image/envi/EnviPair.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -118,15 +120,22 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     });
     if (!takeSettled(name, t))
         return;
-    // A file whose move was refused is moved once its folder takes it, not converted again.
+    // A file whose move was refused is moved once its folder takes it, not converted again: where
+    // it holds the version converted still, whatever its times say. Another version under its
+    // name is converted as a new file.
     if (const Waiting* w = _moves.waitingFor(name, _settled, t.data)) {
         if (w->cause == Waiting::Cause::Stuck) {
-            // Only into the folder opened at the start, still in its place, and only as it was
-            // taken.
-            QString why;
-            if (foldersInPlace(&why) && takenShowsNoChange())
-                _moves.moveStuck(t, *w);
-            return;
+            if (_versions.holds(t.fd, w->digest) && (t.dataFd < 0 || _versions.holds(t.dataFd, w->dataDigest))) {
+                // Only into the folder opened at the start, still in its place, and only as it
+                // was taken.
+                QString why;
+                if (foldersInPlace(&why) && takenShowsNoChange())
+                    _moves.moveStuck(t, *w);
+                return;
+            }
+            if (isCancelled())
+                return;
+            _moves.forget(name);
         }
     }
     _reason.clear();
@@ -144,6 +153,17 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     const bool dataIrregular = !awaited.isEmpty() && t.dataName.isEmpty() &&
                                Files::isTaken(_input->handlePath() + QLatin1Char('/') + awaited) &&
                                !_input->stateOf(awaited, &dataNow);
+    // What is converted: where no watch answers, the private snapshot of what was taken.
+    int snapshotError = 0;
+    const int readFd = _versions.toRead(t.fd, &snapshotError);
+    const int readDataFd = t.dataFd >= 0 ? _versions.toRead(t.dataFd, &snapshotError) : -1;
+    if (readFd < 0 || (t.dataFd >= 0 && readDataFd < 0)) {
+        // Changed while it was read (or the read given up): taken again once it has settled. A
+        // file is never converted from the share where no snapshot of it could be made.
+        if (snapshotError != 0)
+            emit held(name, snapshotReason(snapshotError), true);
+        return;
+    }
     QTemporaryDir aliases;
     const QString alias = aliases.filePath(QStringLiteral("source") + plainSuffix(name));
     const QString outputPath = uniqueFilePath(tifFilePath(_processed->handlePath() + QLatin1Char('/') + name));
@@ -154,8 +174,8 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
                       .arg(awaited);
     } else if (empty || !awaited.isEmpty()) {
         lack.incomplete = true;
-    } else if (!aliases.isValid() || !QFile::link(descriptorPath(t.fd), alias) ||
-               (t.dataFd >= 0 && !QFile::link(descriptorPath(t.dataFd), enviDataPathFor(alias)))) {
+    } else if (!aliases.isValid() || !QFile::link(descriptorPath(readFd), alias) ||
+               (t.dataFd >= 0 && !QFile::link(descriptorPath(readDataFd), enviDataPathFor(alias)))) {
         fail(tr("No private temporary folder could be made."));
     } else {
         converted = true;
@@ -163,7 +183,7 @@ void Qv_Tarvik_HotfolderWorker::processFile(const QString& name)
     }
     // The bytes the data file needs, where it has fewer: it is a copy still under way, or cut.
     if (!ok && t.dataFd >= 0 && !isCancelled()) {
-        const quint64 wanted = dataBytesNeeded(descriptorPath(t.fd));
+        const quint64 wanted = dataBytesNeeded(descriptorPath(readFd));
         if (wanted > quint64(t.data.size)) {
             lack.needed = wanted;
             lack.incomplete = true;
@@ -285,6 +305,14 @@ Qv_Tarvik_HotfolderWorker::Outcome Qv_Tarvik_HotfolderWorker::judge(const Taking
     }
     _moves.forget(t.name);
     return Outcome::Refused;
+}
+
+QString Qv_Tarvik_HotfolderWorker::snapshotReason(int error) const
+{
+    return tr("no private copy of it could be made in the temporary folder '%1' (%2): where no watch "
+              "answers, a file is converted only from such a copy, never read from its folder again",
+              "Why a hot folder's file waits")
+        .arg(QDir::tempPath(), Qv_Tarvik_HotfolderTake::systemReason(error));
 }
 
 QString Qv_Tarvik_HotfolderWorker::heldReason(const Taking& t, const Lack& lack) const

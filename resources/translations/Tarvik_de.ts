@@ -2101,6 +2101,11 @@
         <translation>sie wird in voller Größe nach und nach gefüllt: sie wird genommen, sobald sie %1 s lang unverändert blieb</translation>
     </message>
     <message>
+        <source>no private copy of it could be made in the temporary folder &apos;%1&apos; (%2): where no watch answers, a file is converted only from such a copy, never read from its folder again</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation>im temporären Ordner „%1“ konnte keine private Kopie von ihr angelegt werden (%2): wo keine Überwachung antwortet, wird eine Datei nur aus einer solchen Kopie umgewandelt, nie erneut aus ihrem Ordner gelesen</translation>
+    </message>
+    <message>
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation>Der Ordner „%1“ wird über „%2“ erreicht, einen Link, den ein anderer Benutzer in einen Ordner gelegt hat, in den alle schreiben dürfen; ihm wird nicht gefolgt.</translation>
     </message>

@@ -2099,6 +2099,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>no private copy of it could be made in the temporary folder &apos;%1&apos; (%2): where no watch answers, a file is converted only from such a copy, never read from its folder again</source>
+        <comment>Why a hot folder&apos;s file waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The folder &apos;%1&apos; is reached through &apos;%2&apos;, a link that another user put in a folder that everyone may write to; it is not followed.</source>
         <translation type="unfinished"></translation>
     </message>

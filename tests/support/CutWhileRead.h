@@ -42,6 +42,30 @@ inline std::atomic<bool> cut{false};
 // Run right after an armed rewrite, in the reader's thread, when set: what the writer does with
 // the file besides (a backup that adds a name to it, say).
 inline std::function<void()> afterRewrite;
+// With this, a read of any regular file of the watched file's size counts as a read of it: a
+// private copy the program reads in its place.
+inline std::atomic<bool> orSameSize{false};
+inline off_t size = 0;
+// The bytes read through any descriptor of the file given to count(), since.
+inline std::atomic<long long> counted{0};
+inline std::atomic<bool> counting{false};
+inline dev_t countedDevice = 0;
+inline ino_t countedInode = 0;
+
+// From now on, counts the bytes read from the file at `path` (counted). False when it cannot be
+// found.
+inline bool count(const QString& path)
+{
+    counting = false;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    countedDevice = st.st_dev;
+    countedInode = st.st_ino;
+    counted = 0;
+    counting = true;
+    return true;
+}
 
 // From now on, the first read of the file at `path` that reaches past `reachPast` bytes cuts it
 // to `keepBytes`. False when the file cannot be found.
@@ -53,6 +77,7 @@ inline bool arm(const QString& path, qint64 reachPast, qint64 keepBytes)
         return false;
     device = st.st_dev;
     inode = st.st_ino;
+    size = st.st_size;
     from = off_t(reachPast);
     keep = off_t(keepBytes);
     until = std::numeric_limits<off_t>::max();
@@ -100,13 +125,16 @@ inline void disarm()
     armed = false;
 }
 
-// After a read through fd that ended `end` bytes into its file.
-inline void afterRead(int fd, off_t end)
+// After a read of `bytes` through fd that ended `end` bytes into its file.
+inline void afterRead(int fd, off_t end, ssize_t bytes = 0)
 {
+    struct stat st;
+    if (counting.load() && fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == countedDevice && st.st_ino == countedInode)
+        counted += bytes;
     if (!armed.load() || end <= from || end > until)
         return;
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode)
+    if (fd < 0 || ::fstat(fd, &st) != 0 ||
+        !((st.st_dev == device && st.st_ino == inode) || (orSameSize.load() && S_ISREG(st.st_mode) && st.st_size == size)))
         return;
     if (armed.exchange(false) && (rewriting ? rewrite() : ::truncate(watched, keep) == 0)) {
         if (rewriting && afterRewrite)
@@ -117,7 +145,7 @@ inline void afterRead(int fd, off_t end)
 
 inline off_t positionOf(int fd)
 {
-    return armed.load() ? ::lseek(fd, 0, SEEK_CUR) : 0;
+    return armed.load() || counting.load() ? ::lseek(fd, 0, SEEK_CUR) : 0;
 }
 
 template <class Function> inline Function next(const char* name)
@@ -133,7 +161,7 @@ ssize_t read(int fd, void* buffer, size_t count)
     static const Read real = CutWhileRead::next<Read>("read");
     const ssize_t n = real(fd, buffer, count);
     if (n > 0)
-        CutWhileRead::afterRead(fd, CutWhileRead::positionOf(fd));
+        CutWhileRead::afterRead(fd, CutWhileRead::positionOf(fd), n);
     return n;
 }
 
@@ -148,7 +176,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t at)
     static const PRead real = CutWhileRead::next<PRead>("pread");
     const ssize_t n = real(fd, buffer, count, at);
     if (n > 0)
-        CutWhileRead::afterRead(fd, at + off_t(n));
+        CutWhileRead::afterRead(fd, at + off_t(n), n);
     return n;
 }
 
@@ -162,8 +190,8 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
     using FRead = size_t (*)(void*, size_t, size_t, FILE*);
     static const FRead real = CutWhileRead::next<FRead>("fread");
     const size_t n = real(buffer, size, count, stream);
-    if (n > 0 && CutWhileRead::armed.load())
-        CutWhileRead::afterRead(fileno(stream), ::ftello(stream));
+    if (n > 0 && (CutWhileRead::armed.load() || CutWhileRead::counting.load()))
+        CutWhileRead::afterRead(fileno(stream), ::ftello(stream), ssize_t(n * size));
     return n;
 }
 

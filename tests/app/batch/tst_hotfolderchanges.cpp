@@ -329,12 +329,30 @@ private slots:
     void resentAsMovedCountsOnce();
     void shareSaysHowFilesAreJudged_data();
     void shareSaysHowFilesAreJudged();
+    void changedAndBack_data();
+    void changedAndBack();
+    void bytesReadFromSource_data();
+    void bytesReadFromSource();
+    void nameTakenAgain();
+    void noSnapshot();
 
 private:
     // The rows of rewrittenWhileConverted() and rewrittenInOneTick(): with oneTick, the source's
     // times are held still from before it comes, as a file system whose times tick coarsely
     // leaves them through changes within one tick.
     void rewriteWhileConverted(bool oneTick);
+
+    // Sets what the input folder lacks for a test ("watch", "network" or nothing), as
+    // rewriteWhileConverted's rows do, until the guard it gives goes.
+    static auto lacking(const QString& lacks)
+    {
+        LastMoments::noWatches = lacks == "watch";
+        LastMoments::network = lacks == "network";
+        return qScopeGuard([] {
+            LastMoments::noWatches = false;
+            LastMoments::network = false;
+        });
+    }
 
     QTemporaryDir m_dir;
     // A folder on another file system than m_dir; empty when none could be had.
@@ -453,14 +471,19 @@ void TestHotfolderChanges::rewrittenWhileConverted_data()
             const char* times = kept ? ", times set back" : "";
             row(qPrintable(QStringLiteral("written over as its name is taken%1").arg(times)))
                 << "take" << false << kept << false << false << both << lacks << QString();
+            // Its times set back in the instant of its last rename, where no watch answers: the
+            // window left (nothing reads it after that rename).
             row(qPrintable(QStringLiteral("written over as it is renamed into done%1").arg(times)))
-                << "rename" << false << kept << false << false << both << lacks << QString();
+                << "rename" << false << kept << false << false
+                << (kept && lacks != "flags" ? QStringList{"shade.tif: dark"} : both) << lacks << QString();
             row(qPrintable(QStringLiteral("written over as its name is taken%1, done elsewhere").arg(times)))
                 << "take" << false << kept << true << false << both << lacks << QString();
             row(qPrintable(QStringLiteral("written over as its copy is synced%1, done elsewhere").arg(times)))
                 << "sync" << false << kept << true << false << both << lacks << QString();
+            // The same in the instant of its removal from its private folder, across file systems.
             row(qPrintable(QStringLiteral("written over just before its removal%1, done elsewhere").arg(times)))
-                << "removal" << false << kept << true << false << both << lacks << QString();
+                << "removal" << false << kept << true << false
+                << (kept && lacks != "flags" ? QStringList{"shade.tif: dark"} : both) << lacks << QString();
         }
     }
     // Its count of names changed with the rewrite proves nothing of what it holds: no result of the
@@ -527,14 +550,17 @@ void TestHotfolderChanges::rewrittenInOneTick_data()
         const auto row = [&without](const char* name) -> QTestData& {
             return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
         };
+        // Where no watch answers, the window left (nothing reads it after that rename).
         row("written over as it is renamed into done")
-            << "rename" << false << false << false << false << both << lacks << QString();
+            << "rename" << false << false << false << false
+            << (lacks.isEmpty() ? both : QStringList{"shade.tif: dark"}) << lacks << QString();
         row("written over as its copy is synced, done elsewhere")
             << "sync" << false << false << true << false << both << lacks << QString();
         row("written over once its copy has its name, done elsewhere")
             << "placed" << false << false << true << false << both << lacks << QString();
         row("written over just before its removal, done elsewhere")
-            << "removal" << false << false << true << false << both << lacks << QString();
+            << "removal" << false << false << true << false
+            << (lacks.isEmpty() ? both : QStringList{"shade.tif: dark"}) << lacks << QString();
     }
     // A rename made of a link and a removal changes only the file's count of names.
     for (const char* when : {"none", "take", "rename", "removal"})
@@ -646,6 +672,10 @@ void TestHotfolderChanges::rewriteWhileConverted(bool oneTick)
                      });
     const auto quiet = qScopeGuard([] { LastMoments::at = LastMoments::At::Nowhere; });
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
+    // Where no watch answers, the conversion reads a private snapshot of the file: its reads are
+    // the conversion's.
+    CutWhileRead::orSameSize = true;
+    const auto bySize = qScopeGuard([] { CutWhileRead::orSameSize = false; });
     if (when == "read")
         QVERIFY(
             CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, truncated, timesKept));
@@ -657,7 +687,15 @@ void TestHotfolderChanges::rewriteWhileConverted(bool oneTick)
     QCOMPARE(resultShades(f), results);
     QCOMPARE(run.succeeded->size(), results.size());
     QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
-    if (when == "none") {
+    // Where no watch answers, a write in the instant of the last rename into done (across file
+    // systems, of the source's removal) that keeps the file's size and times is the one left
+    // unseen, as the README says: that version stands in done (goes with the removed file), and
+    // nothing came back.
+    const bool unseen = (when == "rename" || when == "removal") && !lacks.isEmpty() && lacks != "flags" &&
+                        results.size() == 1;
+    if (unseen) {
+        QCOMPARE(readFile(done + "/shade.tif"), when == "rename" ? m_bright : m_dark);
+    } else if (when == "none") {
         // Its own renames were not taken for a client's change.
         QCOMPARE(readFile(done + "/shade.tif"), m_dark);
         QVERIFY2(run.held->isEmpty(), qPrintable(firstReason(*run.held)));
@@ -1072,6 +1110,231 @@ void TestHotfolderChanges::shareSaysHowFilesAreJudged()
              QStringList({"Processing 'b.tif' ...", before, "Processing 'b.tif' ...", "Processing 'b.tif' ... done"}));
     QCOMPARE(item.doneCount(), 2);
     QCOMPARE(item.failedFileCount(), 0);
+}
+
+void TestHotfolderChanges::changedAndBack_data()
+{
+    // Where the client writes the other version, and writes the first one back: "conversion", at
+    // the conversion's first read that ends past `from` and not past `upTo`, written back right
+    // before the result takes its name; "copy", right after the check before the result takes its
+    // name, written back as the copy onto another file system is synced.
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("upTo");
+    QTest::addColumn<QString>("lacks");
+    QTest::addColumn<QStringList>("results");
+    const qint64 end = m_pixelsEnd, most = std::numeric_limits<qint64>::max();
+    const QStringList once{"shade.tif: dark"};
+    for (const QString& lacks : {QStringLiteral("watch"), QStringLiteral("network")}) {
+        const QString without = lacks == "watch" ? QStringLiteral(", without a watch") : QStringLiteral(", on a network share");
+        const auto row = [&without](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + without));
+        };
+        row("at the read of its directory") << "conversion" << end << most << lacks << once;
+        row("at the read of its first strip") << "conversion" << qint64(8) << end / 4 << lacks << once;
+        row("at the read of its middle strips") << "conversion" << end / 2 << end << lacks << once;
+        // 50 strips of 4 rows after the file's 8 first bytes: written before its last is read.
+        const qint64 strip = (end - 8) / 50;
+        row("at the read of the strip before its last") << "conversion" << end - 2 * strip << end - strip << lacks << once;
+        row("as it is copied onto another file system") << "copy" << qint64(0) << most << lacks << once;
+    }
+}
+
+// Where no watch answers and the file's times stay still, a client changes the file while it is
+// read and changes it back before the check that follows: comparing before and after sees the
+// same bytes. What is converted is what was judged all the same: the result placed is of the
+// version filed, and done never holds a version that was not converted.
+void TestHotfolderChanges::changedAndBack()
+{
+    QFETCH(QString, at);
+    QFETCH(qint64, from);
+    QFETCH(qint64, upTo);
+    QFETCH(QString, lacks);
+    QFETCH(QStringList, results);
+    const bool across = at == "copy";
+    if (across && m_elsewhere.isEmpty())
+        QSKIP("no folder on another file system");
+    const auto lacked = lacking(lacks);
+    Folders f;
+    QString done = f.done;
+    std::unique_ptr<QTemporaryDir> other;
+    if (across) {
+        other.reset(new QTemporaryDir(m_elsewhere + "/done-XXXXXX"));
+        QVERIFY(other->isValid());
+        done = other->path();
+    }
+    const QString source = f.input + "/shade.tif";
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    const auto released = qScopeGuard([] { HeldFileTimes::release(); });
+    QVERIFY(HeldFileTimes::hold(f.dir.filePath("shade.tif")));
+    const auto disarmed = qScopeGuard([] {
+        CutWhileRead::disarm();
+        CutWhileRead::afterRewrite = nullptr;
+        CutWhileRead::orSameSize = false;
+    });
+    CutWhileRead::cut = false;
+    CutWhileRead::orSameSize = !across;
+    // Arms the change once; the change came; the first version came back.
+    std::atomic<int> changes{0};
+    std::atomic<bool> changed{false}, back{false};
+    const QByteArray dark = m_dark, bright = m_bright;
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, done, f.error, [&](Qv_Tarvik_HotfolderWorker& worker) {
+        worker.setClock([this] { return m_now.load(); });
+        if (across) {
+            // The other version comes at the next read (the check before the result takes its
+            // name), and the first comes back as the copy is synced.
+            worker.setBeforePlacing([&, source, bright] {
+                if (changes.fetch_add(1) == 0)
+                    CutWhileRead::armRewrite(source, 0, std::numeric_limits<qint64>::max(), bright, false, true);
+            });
+            LastMoments::moveTo = QFileInfo(done).canonicalFilePath().toStdString();
+            LastMoments::act = [&, dark] {
+                QFile file(whereNow(f.input, "shade.tif"));
+                changed = CutWhileRead::cut.load();
+                if (changed && file.open(QIODevice::ReadWrite) && file.write(dark) == dark.size())
+                    back = true;
+            };
+            LastMoments::at = LastMoments::At::Sync;
+            return;
+        }
+        QObject::connect(
+            &worker, &Qv_Tarvik_HotfolderWorker::processing, &worker,
+            [&, source, bright, from, upTo](const QString&) {
+                if (changes.fetch_add(1) == 0)
+                    CutWhileRead::armRewrite(source, from, upTo, bright, false, true);
+            },
+            Qt::DirectConnection);
+        worker.setBeforePlacing([&, source, dark] {
+            if (CutWhileRead::cut.exchange(false)) {
+                changed = true;
+                QFile file(source);
+                if (file.open(QIODevice::ReadWrite) && file.write(dark) == dark.size())
+                    back = true;
+            }
+        });
+    });
+    const auto quiet = qScopeGuard([] { LastMoments::at = LastMoments::At::Nowhere; });
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && QDir(done).entryList(QDir::Files) == QStringList{"shade.tif"} &&
+                          f.files(f.processed).size() == results.size() && run.succeeded->size() == results.size(),
+                      f.seen() + "; " + firstReason(*run.failed));
+    // Both the change and the change back came.
+    QVERIFY(changed && back);
+    QCOMPARE(resultShades(f), results);
+    QCOMPARE(readFile(done + "/shade.tif"), m_dark);
+    QVERIFY2(run.failed->isEmpty(), qPrintable(firstReason(*run.failed)));
+    QCOMPARE(QDir(done).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"shade.tif"});
+}
+
+void TestHotfolderChanges::bytesReadFromSource_data()
+{
+    QTest::addColumn<QString>("lacks");
+    QTest::addColumn<bool>("changed"); // written over once, while it is converted
+    // At most, in whole reads of the file: where no watch answers, its take (its snapshot and
+    // digest), the check before its result takes its name and the one before it is filed; with a
+    // watch, its conversion alone. Changed, the first version is read at its take and its check.
+    QTest::addColumn<int>("reads");
+    QTest::newRow("unchanged, with a watch") << QString() << false << 1;
+    QTest::newRow("unchanged, without a watch") << "watch" << false << 3;
+    QTest::newRow("unchanged, on a network share") << "network" << false << 3;
+    QTest::newRow("changed while converted, without a watch") << "watch" << true << 5;
+    QTest::newRow("changed while converted, on a network share") << "network" << true << 5;
+}
+
+// What a file costs on a share is the bytes read from it: counted on every descriptor of the file.
+void TestHotfolderChanges::bytesReadFromSource()
+{
+    QFETCH(QString, lacks);
+    QFETCH(bool, changed);
+    QFETCH(int, reads);
+    const auto lacked = lacking(lacks);
+    Folders f;
+    const QString source = f.input + "/shade.tif";
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    const auto uncounted = qScopeGuard([] {
+        CutWhileRead::counting = false;
+        CutWhileRead::disarm();
+        CutWhileRead::orSameSize = false;
+    });
+    QVERIFY(CutWhileRead::count(f.dir.filePath("shade.tif")));
+    CutWhileRead::orSameSize = true;
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), source));
+    if (changed)
+        QVERIFY(CutWhileRead::armRewrite(source, m_pixelsEnd / 2, m_pixelsEnd, m_bright, false, false));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == QStringList{"shade.tif"},
+                      f.seen() + "; " + firstReason(*run.failed));
+    QCOMPARE(resultShades(f), QStringList{changed ? "shade.tif: bright" : "shade.tif: dark"});
+    const qint64 read = CutWhileRead::counted.load(), size = m_dark.size();
+    // A watch that answers: its conversion reads it whole (and, besides, the 64 KB that tell its
+    // kind and its directory again), and nothing else does; without one the conversion reads its
+    // snapshot.
+    const qint64 head = lacks.isEmpty() ? 68 * 1024 : 0;
+    QVERIFY2(read <= reads * size + head && read >= (lacks.isEmpty() ? size : 0),
+             qPrintable(QStringLiteral("%1 bytes read of a file of %2 (%3 reads)").arg(read).arg(size).arg(double(read) / size)));
+}
+
+// A scanner that always writes scan.tif: each file takes a free name in done, and costs no more
+// reads of it than the first, where no watch answers.
+void TestHotfolderChanges::nameTakenAgain()
+{
+    const auto lacked = lacking(QStringLiteral("watch"));
+    Folders f;
+    const auto uncounted = qScopeGuard([] { CutWhileRead::counting = false; });
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    const qint64 size = m_dark.size();
+    QList<qint64> reads;
+    for (int k = 0; k < 4; ++k) {
+        QVERIFY(writeFile(f.dir.filePath("scan.tif"), k % 2 ? m_bright : m_dark));
+        QVERIFY(CutWhileRead::count(f.dir.filePath("scan.tif")));
+        QVERIFY(QFile::rename(f.dir.filePath("scan.tif"), f.input + "/scan.tif"));
+        TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done).size() == k + 1,
+                          f.seen() + "; " + firstReason(*run.failed));
+        reads << CutWhileRead::counted.load();
+    }
+    QCOMPARE(f.files(f.done), QStringList({"scan.tif", "scan_1.tif", "scan_2.tif", "scan_3.tif"}));
+    QString said;
+    for (qint64 r : reads)
+        said += QString::number(double(r) / size) + QLatin1Char(' ');
+    for (qint64 r : reads)
+        QVERIFY2(r <= 3 * size && r <= reads.first(), qPrintable("reads of each file: " + said));
+}
+
+// Where no watch answers, a file is converted only from its private snapshot: where none can be
+// made (the temporary folder's disk full, or gone), it is not read from its folder instead. It
+// stays there, said, and is converted once a snapshot can be made.
+void TestHotfolderChanges::noSnapshot()
+{
+    const auto lacked = lacking(QStringLiteral("watch"));
+    Folders f;
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const auto restored = qScopeGuard([temporary] {
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
+    qputenv("TMPDIR", QFile::encodeName(f.dir.filePath("gone")));
+    m_now = 1000;
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
+    QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
+    QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
+    TARVIK_TRY_VERIFY(!run.held->isEmpty(), f.seen() + "; " + firstReason(*run.failed));
+    const QString said = run.held->first().at(1).toString();
+    QVERIFY2(said.startsWith("no private copy of it could be made in the temporary folder"), qPrintable(said));
+    QCOMPARE(f.files(f.input), QStringList{"shade.tif"});
+    QCOMPARE(f.files(f.processed), QStringList());
+    QVERIFY2(run.failed->isEmpty() && run.succeeded->isEmpty(), qPrintable(firstReason(*run.failed)));
+    qputenv("TMPDIR", QFile::encodeName(f.dir.path()));
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == QStringList{"shade.tif"},
+                      f.seen() + "; " + firstReason(*run.failed));
+    QCOMPARE(resultShades(f), QStringList{"shade.tif: dark"});
 }
 
 int main(int argc, char** argv)

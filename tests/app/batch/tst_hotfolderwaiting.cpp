@@ -2,6 +2,7 @@
 // fail all the same come ever less often; a hyperspectral header and its data file leave together
 // or not at all; a source that cannot be given back is given back as soon as the folder lets it.
 #include "HotfolderRefusals.h"
+#include "tests/support/HeldFileTimes.h"
 
 #include <dirent.h>
 
@@ -58,6 +59,22 @@ extern "C" struct dirent* readdir(DIR* dir)
     return real(dir);
 }
 
+// Leaves the program without inotify while set, as where the user's watches are used up.
+namespace NoWatches {
+std::atomic<bool> now{false};
+}
+
+extern "C" int inotify_init1(int flags) noexcept
+{
+    using Init = int (*)(int);
+    static const Init real = reinterpret_cast<Init>(::dlsym(RTLD_NEXT, "inotify_init1"));
+    if (NoWatches::now.load()) {
+        errno = EMFILE;
+        return -1;
+    }
+    return real(flags);
+}
+
 namespace {
 
 // The bytes this process has handed to write() and its kin so far.
@@ -87,6 +104,8 @@ private slots:
     void waitingLeftAlone();
     void listingCut_data();
     void listingCut();
+    void rewrittenWhileWaiting_data();
+    void rewrittenWhileWaiting();
 };
 
 void TestHotfolderWaiting::pairLeavesTogether_data()
@@ -389,6 +408,47 @@ void TestHotfolderWaiting::listingCut()
     QCOMPARE(run.succeeded->size(), 2);
     QVERIFY2(gone.isEmpty() && run.failed->size() == 2 && run.held->isEmpty(), qPrintable(saidGone() + reports(run)));
     QCOMPARE(unread.size(), 1);
+}
+
+void TestHotfolderWaiting::rewrittenWhileWaiting_data()
+{
+    QTest::addColumn<bool>("watch");
+    QTest::newRow("with a watch") << true;
+    QTest::newRow("without a watch") << false;
+}
+
+// A file waits for its move (the done folder refuses it); its client writes another version into
+// it meanwhile, of the same size, its times put back (held still here, as a coarse clock leaves
+// them). Once done takes files again, that version is converted, never filed beside the first
+// one's result.
+void TestHotfolderWaiting::rewrittenWhileWaiting()
+{
+    QFETCH(bool, watch);
+    NoWatches::now = !watch;
+    const auto watched = qScopeGuard([] { NoWatches::now = false; });
+    Folders f;
+    QVERIFY(writeFile(f.dir.filePath("x.tif"), m_small));
+    const auto released = qScopeGuard([] { HeldFileTimes::release(); });
+    QVERIFY(HeldFileTimes::hold(f.dir.filePath("x.tif")));
+    auto now = std::make_shared<std::atomic<qint64>>(1000);
+    std::unique_ptr<RefusedRenames> refused(new RefusedRenames(f.done, EACCES, QString(), true));
+    HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
+                     [now](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([now] { return now->load(); }); });
+    QVERIFY(QFile::rename(f.dir.filePath("x.tif"), f.input + "/x.tif"));
+    TARVIK_TRY_VERIFY(run.failed->size() == 1, f.seen() + "; " + reports(run));
+    TARVIK_TRY_COMPARE(f.files(f.input), QStringList{"x.tif"});
+    QCOMPARE(f.files(f.processed).size(), 1);
+    QVERIFY(rewriteInPlace(f.input + "/x.tif", true));
+    const QByteArray second = readFile(f.input + "/x.tif");
+    QVERIFY(second != m_small);
+    waitForRounds(run, 1);
+    refused.reset();
+    *now += Qv_Tarvik_HotfolderWorker::cStuckRetryMs;
+    TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == QStringList{"x.tif"} &&
+                          f.files(f.processed).size() == 2,
+                      f.seen() + "; " + reports(run));
+    QCOMPARE(readFile(f.done + "/x.tif"), second);
+    QCOMPARE(run.succeeded->size(), 2);
 }
 
 int main(int argc, char** argv)
