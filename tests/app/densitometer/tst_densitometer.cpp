@@ -550,6 +550,14 @@ void TestDensitometer::spotOutputs()
     d.setImageParameter(p);
     QVERIFY(!d.hasSpotList());
     QVERIFY(r.last().outLab.L < 0);
+
+    // A first channel whose spot the list does not hold: no readout, as no picture.
+    p.setSpotListName(QStringLiteral("densi.CIE"));
+    p.setSpotNameList({QStringLiteral("VIOLET"), QStringLiteral("BLUE")});
+    p.setChannelActiveList(2);
+    d.setImageParameter(p);
+    d.setImagePixel(QPoint(0, 0), int(fourcc("2CLR")), QVector<double>{1.0, 0.0}, kUnit);
+    QVERIFY2(!(r.last().outLab.L >= 0), QByteArray(text(r.last().outLab)).constData());
 }
 
 void TestDensitometer::spotsOverProcessColour()
