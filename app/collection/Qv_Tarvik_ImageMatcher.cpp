@@ -818,6 +818,13 @@ void Qv_Tarvik_ImageMatcher::startResultWorker()
                 takePictureLight(failure, light);
         },
         Qt::QueuedConnection);
+    connect(
+        _result.worker, &Qv_Tarvik_ResultWorker::mixChecked, this,
+        [this, request](QString failure) {
+            if (request == _result.request)
+                takePictureMix(failure);
+        },
+        Qt::QueuedConnection);
     // After a change of profiles the picture shows at once; its map follows with the result.
     connect(
         _result.worker, &Qv_Tarvik_ResultWorker::picture, this,

@@ -93,6 +93,10 @@ public:
     // set-up, as the last picture found, naming the file; empty when they open. The tab then
     // shows no picture but this, and no result cloud.
     const QString& profileFailure() const { return _profileFailure; }
+    // Why the picture shows no spot mix (no channel to mix, the spot list unreadable or lacking
+    // a spot a channel names, a mix that failed), as the last picture found; empty where it
+    // shows one or mixes none. The tab then shows no picture but this.
+    const QString& mixFailure() const { return _mixFailure; }
     void clearImageLoading();
 
     // What the shown image was accepted as.
@@ -307,6 +311,13 @@ private:
     // What a picture found of the set-up's working-space and output profiles: where one does
     // not open, the picture goes and the tab says why; the result cloud and the readouts follow.
     void takePictureProfile(const QString& failure);
+    QString _mixFailure;
+    // What a picture found of its spot mix: where none can be made, the tab says why in the
+    // picture's place.
+    void takePictureMix(const QString& failure);
+    // What the picture's place says while it shows none: the first of the profile's, the
+    // light's and the mix's reasons.
+    QString noPictureReason() const;
     // The readouts of this tab's pixels read again after a file of the set-up changed.
     void recheckReadouts();
     // The frame capacity the visible region was last scaled for.

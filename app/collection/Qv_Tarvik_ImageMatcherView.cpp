@@ -618,7 +618,22 @@ void Qv_Tarvik_ImageMatcher::setLightFailure(const QString& failure)
         return;
     _lightFailure = failure;
     updateProfileInfo();
-    _ui->lblImage->setNoPictureReason(_profileFailure.isEmpty() ? failure : _profileFailure);
+    _ui->lblImage->setNoPictureReason(noPictureReason());
+}
+
+QString Qv_Tarvik_ImageMatcher::noPictureReason() const
+{
+    if (!_profileFailure.isEmpty())
+        return _profileFailure;
+    return _lightFailure.isEmpty() ? _mixFailure : _lightFailure;
+}
+
+void Qv_Tarvik_ImageMatcher::takePictureMix(const QString& failure)
+{
+    if (failure == _mixFailure)
+        return;
+    _mixFailure = failure;
+    _ui->lblImage->setNoPictureReason(noPictureReason());
 }
 
 void Qv_Tarvik_ImageMatcher::takePictureProfile(const QString& failure)
@@ -626,7 +641,7 @@ void Qv_Tarvik_ImageMatcher::takePictureProfile(const QString& failure)
     const bool changed = failure != _profileFailure;
     if (changed) {
         _profileFailure = failure;
-        _ui->lblImage->setNoPictureReason(failure.isEmpty() ? _lightFailure : failure);
+        _ui->lblImage->setNoPictureReason(noPictureReason());
         if (!_cloudsPending)
             calculateResultCloud();
     }

@@ -36,6 +36,7 @@ bool Qv_Tarvik_MixStripWorker::isCancelled()
 void Qv_Tarvik_MixStripWorker::process()
 {
     m_permille = 0;
+    m_mixStatus = 0;
     emit progress(m_startY, m_countY, 0, false);
     mixStrip();
     // Every strip reports its end exactly once: a strip that did all its rows did so with
@@ -73,7 +74,10 @@ void Qv_Tarvik_MixStripWorker::mixStrip()
                 tints[size_t(x) * m_channels + c] = tint;
             }
         std::vector<RGBCol> triples(size_t(width), RGBCol{0.0f, 0.0f, 0.0f});
-        m_spotList->mMixSpots(short(m_channels), tints.data(), 3, triples);
+        // A row that was not mixed is never drawn as colours: the strip stops, and says why.
+        m_mixStatus = m_spotList->mMixSpots(short(m_channels), tints.data(), 3, triples);
+        if (m_mixStatus != 0)
+            return;
         QRgb* out = reinterpret_cast<QRgb*>(m_result.scanLine(row));
         auto byte = [](float v) {
             const double r = std::floor(double(v) + 0.5);

@@ -24,6 +24,10 @@ public:
     Qv_Tarvik_MixStripWorker(const Qv_Tarvik_MixStripWorker&) = delete;
     Qv_Tarvik_MixStripWorker& operator=(const Qv_Tarvik_MixStripWorker&) = delete;
 
+    // The status of the mix that failed (its rows from there on were not drawn), or 0; read once
+    // the strip has ended.
+    short mixStatus() const { return m_mixStatus; }
+
 public slots:
     void process();
     void requestCancel();
@@ -45,4 +49,5 @@ private:
     bool* m_activeChannels;
     Qv_Tarvik_CancelFlag m_cancel;
     int m_permille = 0;
+    short m_mixStatus = 0;
 };

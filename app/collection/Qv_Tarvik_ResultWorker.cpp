@@ -6,6 +6,7 @@
 #include "app/pipeline/Qv_Tarvik_FileReading.h"
 #include "app/pipeline/Qv_Tarvik_SpectralRows.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
+#include "app/pipeline/Qv_Tarvik_SpotMix.h"
 #include "colour/framework/colorimetry/Qv_ColorimetryIF.h"
 #include "colour/maths/files/CgatsReader.h"
 #include "colour/pipeline/Qv_Tarvik_CameraGamutMap.h"
@@ -15,7 +16,6 @@
 #include "colour/profiles/match/ConnectionWhite.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
 #include "colour/profiles/match/Qv_TransformCache.h"
-#include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 #include "colour/maths/toolkit/UsableCores.h"
 
@@ -210,45 +210,17 @@ void Qv_Tarvik_ResultWorker::prepareSpotList(const Parameter& parameter, const Q
         }
     }
 
-    const int n = std::min(int(parameter.spotNameList().size()), m_mixChannels) - processChannels;
-    if (n <= 0)
-        return;
-    std::vector<QByteArray> names;
-    std::vector<const char*> namePointers;
-    for (int i = 0; i < n; ++i)
-        names.push_back(parameter.spotNameList().at(processChannels + i).toUtf8());
-    for (const QByteArray& name : names)
-        namePointers.push_back(name.constData());
-
-    short error = 0;
-    SpotListIF* list = SpotListIF::createSpotList(spotListPath.toUtf8().toStdString(), &error);
-    if (!list)
-        return;
-    if (error != 0) {
-        delete list;
-        return;
-    }
-    m_spotList = list;
-    m_spotList->mMixSpotsRelativeRI(m_outputIntent != kAbsolute);
-    const QByteArray monitorPath = m_monitorProfile ? m_monitorProfile->path().toUtf8() : QByteArray();
-    if (!processPath.isEmpty()) {
-        const QByteArray spectralPath = m_spectralProfile ? m_spectralProfile->path().toUtf8() : QByteArray();
-        m_spotList->mMixSpotsInit(namePointers.data(), short(n), processPath.toUtf8().constData(),
-                                  short(m_monitorIntent), monitorPath.constData(), spectralPath.constData());
-    } else {
-        m_spotList->mMixSpotsInit(namePointers.data(), short(n), monitorPath.constData());
-    }
-    const std::vector<double>& opacities = parameter.spotOpacityList();
-    for (int j = 0; size_t(j) < opacities.size() && j < m_spotList->mGetSpotCount(); ++j) {
-        SpSpotProcessIF* spot = m_spotList->mGetSpotProcess(j);
-        if (!spot)
-            continue;
-        const double d = spot->mGetDefaultOpacity();
-        // A spot without a default opacity has no scale to change it by.
-        if (d == 0.0 || !std::isfinite(d))
-            continue;
-        spot->mIncOpacity(float((opacities[size_t(j)] - d) / d * 100.0));
-    }
+    Qv_Tarvik_SpotMix::Request mix;
+    mix.listPath = spotListPath;
+    mix.channelNames = parameter.spotNameList().mid(0, m_mixChannels);
+    mix.processChannels = processChannels;
+    mix.processPath = processPath;
+    mix.processIntent = m_monitorIntent;
+    mix.targetPath = m_monitorProfile ? m_monitorProfile->path() : QString();
+    mix.spectralPath = m_spectralProfile ? m_spectralProfile->path() : QString();
+    mix.relative = m_outputIntent != kAbsolute;
+    mix.opacities = parameter.spotOpacityList();
+    m_spotList = Qv_Tarvik_SpotMix::prepare(mix, &m_mixFailure).release();
 }
 
 bool Qv_Tarvik_ResultWorker::isCancelled()
@@ -271,7 +243,7 @@ void Qv_Tarvik_ResultWorker::makeResult()
     emit progress(0);
     if (!m_useOutputProfile || m_outputType > Parameter::outputTypeMonitor)
         matchResult();
-    else if (m_outputType == Parameter::outputTypeCMYKandSpots || m_outputType == Parameter::outputTypeSpotsOnly)
+    else if (mixes())
         mixResult();
     else
         outputResult();
@@ -280,9 +252,16 @@ void Qv_Tarvik_ResultWorker::makeResult()
     if (!isCancelled()) {
         if (m_imageType == Parameter::imageTypeSpectral)
             emit lightChecked(m_lightFailure);
+        emit mixChecked(mixes() && m_result.isNull() ? m_mixFailure : QString());
         emit result(m_result, m_gamutWarningMap);
     }
     emit finished();
+}
+
+bool Qv_Tarvik_ResultWorker::mixes() const
+{
+    return m_useOutputProfile && (m_outputType == Parameter::outputTypeCMYKandSpots ||
+                                  m_outputType == Parameter::outputTypeSpotsOnly);
 }
 
 const Qv_ColorProfileIF* Qv_Tarvik_ResultWorker::readingProfile() const
@@ -692,6 +671,9 @@ void Qv_Tarvik_ResultWorker::mixResult()
     }
     if (m_image.getSampleType() == 0 || m_image.getChannels() < m_mixChannels)
         return;
+    // No picture where no mix can be made: the tab says why in its place.
+    if (!m_spotList)
+        return;
     m_result = QImage(int(m_image.getWidth()), int(m_image.getHeight()), QImage::Format_RGB32);
     if (m_result.isNull())
         return;
@@ -720,12 +702,20 @@ void Qv_Tarvik_ResultWorker::mixResult()
     // and the spot list they use can go. The cancel mutex keeps a concurrent requestCancel()
     // from reaching a strip while it is deleted.
     QMutexLocker cancelLock(&m_cancelMutex);
+    short status = 0;
     for (const auto& strip : m_strips) {
         strip.first->wait();
+        if (status == 0)
+            status = strip.second->mixStatus();
         delete strip.second;
         delete strip.first;
     }
     m_strips.clear();
+    // Rows a strip could not mix would show as black: there is no picture but the reason.
+    if (status != 0) {
+        m_mixFailure = Qv_Tarvik_SpotMix::mixFailure(status);
+        m_result = QImage();
+    }
 }
 
 void Qv_Tarvik_ResultWorker::startStripThread(int startY, int countY)

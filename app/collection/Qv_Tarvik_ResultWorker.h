@@ -63,6 +63,9 @@ public:
     const QImage& resultImage() const { return m_result; }
     const QImage& gamutWarningMap() const { return m_gamutWarningMap; }
     bool hasSpotList() const { return m_spotList != nullptr; }
+    // Why the last makeResult() of a spot mix drew no picture (no channel to mix, the list
+    // unreadable or lacking a spot a channel names, a mix that failed); empty where it drew one.
+    const QString& mixFailure() const { return m_mixFailure; }
     // The file the process profile was written to for the spot mixing; empty when none.
     const QString& temporaryProfilePath() const { return m_tempProfilePath; }
     // Threads the conversion may use (at least 1); all usable cores unless set.
@@ -89,6 +92,9 @@ signals:
     // Sent before each result of a spectral set-up: why the light file it names cannot be
     // weighed under (a picture that would weigh under it is left empty), or empty.
     void lightChecked(QString failure);
+    // Sent before each result: why a spot mix shows no picture, or empty (also for every set-up
+    // that mixes no spots).
+    void mixChecked(QString failure);
     void finished();
     void requestCancelStrip();
 
@@ -107,6 +113,8 @@ private:
     bool cameraView(Source& source, bool withOutput);
     void matchResultByStep(Source& source);
     void outputResultByStep(Source& source, Qv_ColorImageIF& output);
+    // Whether the set-up mixes spots (the output is on and of a spot kind).
+    bool mixes() const;
     void mixResult();
     void startStripThread(int startY, int countY);
     bool prepareSource(Source& source);
@@ -150,6 +158,7 @@ private:
     int m_threads = 1;
     QThread* m_runThread = nullptr;
     SpotListIF* m_spotList = nullptr;
+    QString m_mixFailure;
     bool* m_activeChannels = nullptr;
     QImage m_result;
     QImage m_gamutWarningMap;

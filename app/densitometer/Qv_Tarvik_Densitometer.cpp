@@ -5,6 +5,7 @@
 #include "app/pipeline/Qv_Tarvik_SetUpProfile.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
+#include "app/pipeline/Qv_Tarvik_SpotMix.h"
 #include "colour/maths/conversions/LabConversions.h"
 #include "colour/profiles/core/Qv_ColorProfileIF.h"
 #include "colour/profiles/dcp/Qv_ColorProfileDCPIF.h"
@@ -632,46 +633,22 @@ void Qv_Tarvik_Densitometer::setupSpotList()
     const bool withProcess = type == Qv_Tarvik_ImageParameter::outputTypeCMYKandSpots && process
                              && !process->path().isEmpty();
 
-    short error = -1;
-    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(
-        Qv_Tarvik_ApplicationPaths::spotListFilePath(imageParameter.spotListName()).toUtf8().toStdString(), &error));
-    if (error != 0)
-        return;
-
-    const int p = withProcess ? channelsOf(int(process->dataColorSpace())) : 0;
-    const QStringList& spotNames = imageParameter.spotNameList();
-    const int c = std::max(0, std::min(channelCount, int(spotNames.size())) - p);
-    std::vector<std::string> names;
-    for (int k = p; k < p + c; ++k)
-        names.push_back(spotNames[k].toUtf8().toStdString());
-    std::vector<const char*> namePointers;
-    for (const std::string& n : names)
-        namePointers.push_back(n.c_str());
-    const auto utf8 = [](const Qv_ColorProfileIF* profile) {
-        return profile ? profile->path().toUtf8().toStdString() : std::string();
-    };
-
-    list->mMixSpotsRelativeRI(imageParameter.outputRenderIntent() != Qv_ColorWorldIF::eRenderingIntent(3));
-    if (withProcess)
-        list->mMixSpotsInit(namePointers.data(), short(c), utf8(process).c_str(),
-                            short(imageParameter.monitorRenderIntent()), utf8(labProfile).c_str(),
-                            utf8(spectralProfile).c_str());
-    else
-        list->mMixSpotsInit(namePointers.data(), short(c), utf8(labProfile).c_str());
-
-    const std::vector<double>& opacities = imageParameter.spotOpacityList();
-    const int count = std::min(int(opacities.size()), list->mGetSpotCount());
-    for (int k = 0; k < count; ++k) {
-        SpSpotProcessIF* spot = list->mGetSpotProcess(k);
-        if (!spot)
-            continue;
-        const double d = spot->mGetDefaultOpacity();
-        // A spot without a default opacity cannot be scaled to a wanted one.
-        if (!(d > 0.0))
-            continue;
-        spot->mIncOpacity(float((opacities[size_t(k)] - d) / d * 100.0));
+    // Prepared as the picture and the export prepare it: a channel whose name the list lacks
+    // leaves no value to read rather than one mixed as if that plate had no ink.
+    Qv_Tarvik_SpotMix::Request mix;
+    mix.listPath = Qv_Tarvik_ApplicationPaths::spotListFilePath(imageParameter.spotListName());
+    mix.channelNames = imageParameter.spotNameList().mid(0, std::max(0, channelCount));
+    if (withProcess) {
+        mix.processChannels = channelsOf(int(process->dataColorSpace()));
+        mix.processPath = process->path();
+        mix.processIntent = imageParameter.monitorRenderIntent();
+        mix.spectralPath = spectralProfile ? spectralProfile->path() : QString();
     }
-    spotList = list.release();
+    mix.targetPath = labProfile ? labProfile->path() : QString();
+    mix.relative = imageParameter.outputRenderIntent() != Qv_ColorWorldIF::eRenderingIntent(3);
+    mix.opacities = imageParameter.spotOpacityList();
+    QString why;
+    spotList = Qv_Tarvik_SpotMix::prepare(mix, &why).release();
 }
 
 void Qv_Tarvik_Densitometer::emitDeltaEs()

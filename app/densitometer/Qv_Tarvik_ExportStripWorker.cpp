@@ -29,6 +29,7 @@ Qv_Tarvik_ExportStripWorker::~Qv_Tarvik_ExportStripWorker()
 void Qv_Tarvik_ExportStripWorker::process()
 {
     permille = 0;
+    _mixStatus = 0;
     emit progress(startY, countY, 0, false);
     convertToLab();
     if (permille <= 999)
@@ -98,7 +99,10 @@ void Qv_Tarvik_ExportStripWorker::convertToLab()
             }
         }
         std::fill(out.begin(), out.end(), LABCol{0.0f, 0.0f, 0.0f});
-        _spotList->mMixSpots(short(_channels), values.data(), 3, out);
+        // A row that was not mixed is never written as colours: the band stops, and says why.
+        _mixStatus = _spotList->mMixSpots(short(_channels), values.data(), 3, out);
+        if (_mixStatus != 0)
+            break;
         quint16* dst = static_cast<quint16*>(_buffer) + size_t(row) * size_t(W) * 3;
         for (int x = 0; x < W; ++x) {
             const LABCol& lab = out[size_t(x)];

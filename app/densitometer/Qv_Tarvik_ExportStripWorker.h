@@ -23,6 +23,9 @@ public:
     Qv_Tarvik_ExportStripWorker& operator=(const Qv_Tarvik_ExportStripWorker&) = delete;
 
     void convertToLab();
+    // The status of the mix that failed (its rows from there on were not mixed), or 0; read once
+    // the band has ended.
+    short mixStatus() const { return _mixStatus; }
 
 public slots:
     void process();
@@ -44,4 +47,5 @@ private:
     bool* _channelActive;
     Qv_Tarvik_CancelFlag _cancel;
     int permille = 0;
+    short _mixStatus = 0;
 };

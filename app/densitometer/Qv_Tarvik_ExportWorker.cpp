@@ -9,12 +9,12 @@
 #include "app/densitometer/Qv_Tarvik_ExportStripWorker.h"
 #include "app/pipeline/Qv_Tarvik_SpaceNumbers.h"
 #include "app/pipeline/Qv_Tarvik_SpectralSettings.h"
+#include "app/pipeline/Qv_Tarvik_SpotMix.h"
 #include "image/tiff/TiffPlacement.h"
 #include "image/writing/TiffSaveFile.h"
 #include "colour/maths/toolkit/UsableCores.h"
 #include "colour/profiles/image/Qv_ColorImageIF.h"
 #include "colour/profiles/match/Qv_ColorMatchIF.h"
-#include "colour/spots/SpSpotProcessIF.h"
 #include "colour/spots/SpotListIF.h"
 
 #include <QDir>
@@ -32,7 +32,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 using Space = Qv_ColorProfileIF::eColorSpace;
@@ -164,40 +163,17 @@ Qv_Tarvik_ExportWorker::Qv_Tarvik_ExportWorker(
         if (process && process->path().isEmpty())
             process = nullptr;
     }
-    const int X = process ? channelsOf(int(process->dataColorSpace())) : 0;
-    const int n = std::min(int(spotNames.size()), _mixChannelCount) - X;
-    if (n <= 0)
-        return;
-    std::vector<std::string> names;
-    for (int k = X; k < X + n; ++k)
-        names.push_back(spotNames[k].toUtf8().toStdString());
-    std::vector<const char*> pointers;
-    for (const std::string& s : names)
-        pointers.push_back(s.c_str());
-    short error = -1;
-    std::unique_ptr<SpotListIF> list(SpotListIF::createSpotList(spotListPath.toUtf8().toStdString(), &error));
-    if (error != 0)
-        return;
-    auto pathOf = [](const Qv_ColorProfileIF* p) { return p ? p->path().toUtf8().toStdString() : std::string(); };
-    list->mMixSpotsRelativeRI(_outputRenderIntent != 3);
-    if (process)
-        list->mMixSpotsInit(pointers.data(), short(n), pathOf(process).c_str(), short(_monitorRenderIntent),
-                            pathOf(_labProfile).c_str(), pathOf(_spectralProfile).c_str());
-    else
-        list->mMixSpotsInit(pointers.data(), short(n), pathOf(_labProfile).c_str());
-    const std::vector<double>& opacities = parameter.spotOpacityList();
-    const int count = std::min(int(opacities.size()), list->mGetSpotCount());
-    for (int j = 0; j < count; ++j) {
-        SpSpotProcessIF* spot = list->mGetSpotProcess(j);
-        if (!spot)
-            continue;
-        const double d = spot->mGetDefaultOpacity();
-        // A spot without a default opacity cannot be scaled to a wanted one.
-        if (!(d > 0.0))
-            continue;
-        spot->mIncOpacity(float((opacities[size_t(j)] - d) / d * 100.0));
-    }
-    _spotList = list.release();
+    Qv_Tarvik_SpotMix::Request mix;
+    mix.listPath = spotListPath;
+    mix.channelNames = spotNames.mid(0, _mixChannelCount);
+    mix.processChannels = process ? channelsOf(int(process->dataColorSpace())) : 0;
+    mix.processPath = process ? process->path() : QString();
+    mix.processIntent = _monitorRenderIntent;
+    mix.targetPath = _labProfile ? _labProfile->path() : QString();
+    mix.spectralPath = _spectralProfile ? _spectralProfile->path() : QString();
+    mix.relative = _outputRenderIntent != 3;
+    mix.opacities = parameter.spotOpacityList();
+    _spotList = Qv_Tarvik_SpotMix::prepare(mix, &_mixFailure).release();
 }
 
 Qv_Tarvik_ExportWorker::~Qv_Tarvik_ExportWorker()
@@ -294,6 +270,10 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
         return fail(tr("The output profile has no colour channels to write."));
     if (bytes == 0 || bytes > RawImage::cMaxBufferBytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
+    const bool mixed = _useOutputProfile && isSpotOutput(_outputType);
+    // A mix that cannot be made is refused before a file is begun.
+    if (mixed && !_spotList)
+        return fail(_mixFailure);
     TiffSaveFile file(path);
     TIFF* tif = file.tiff();
     if (!tif) {
@@ -327,7 +307,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     const tmsize_t size = TIFFStripSize(tif);
     if (size <= 0 || quint64(size) != bytes)
         return fail(tr("The image is too large for an uncompressed TIFF file."));
-    if (!(_useOutputProfile && isSpotOutput(_outputType))) {
+    if (!mixed) {
         // A full disk stops the export before any band is converted.
         if (!file.reserve(quint64(size)))
             return notWritten();
@@ -344,8 +324,7 @@ bool Qv_Tarvik_ExportWorker::exportToPath(const QString& path)
     const bool written = filled && TIFFWriteEncodedStrip(tif, 0, buffer, size) == size;
     _TIFFfree(buffer);
     if (!filled)
-        return fail(_spotList ? tr("The spot colours could not be mixed.")
-                              : tr("The spot list could not be read, so the spot colours cannot be mixed."));
+        return fail(_mixFailure);
     if (!written)
         return notWritten();
     return commit();
@@ -521,9 +500,16 @@ bool Qv_Tarvik_ExportWorker::mixBuffer(void* buffer)
         t->wait();
         delete t;
     }
+    // A band whose mix failed left its rows unmixed: the file would show them as black.
+    short status = 0;
+    for (const Qv_Tarvik_ExportStripWorker* strip : qAsConst(strips))
+        if (status == 0)
+            status = strip->mixStatus();
     qDeleteAll(strips);
+    if (status != 0)
+        _mixFailure = Qv_Tarvik_SpotMix::mixFailure(status);
     // A cancelled mix stopped part-way: its bands are incomplete.
-    return _spotList != nullptr && !stopRequested();
+    return _spotList != nullptr && status == 0 && !stopRequested();
 }
 
 void Qv_Tarvik_ExportWorker::startStripThread(void* buffer, int startY, int countY)

@@ -151,6 +151,8 @@ private:
     // empty when each one used did.
     QString _profileFailure;
     SpotListIF* _spotList = nullptr;
+    // Why the spots cannot be mixed (no list above) or why their mix failed; empty while it can be.
+    QString _mixFailure;
     std::unique_ptr<bool[]> _channelActive;
     Qv_Tarvik_CancelFlag _cancel;
     int _runningStrips = 0;

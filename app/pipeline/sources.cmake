@@ -7,6 +7,7 @@ list(APPEND TARVIK_CONVERSION_SOURCES
     pipeline/Qv_Tarvik_FileProfile.h pipeline/Qv_Tarvik_FileProfile.cpp
     pipeline/Qv_Tarvik_FileReading.h pipeline/Qv_Tarvik_FileReading.cpp
     pipeline/Qv_Tarvik_SetUpProfile.h pipeline/Qv_Tarvik_SetUpProfile.cpp
+    pipeline/Qv_Tarvik_SpotMix.h pipeline/Qv_Tarvik_SpotMix.cpp
     pipeline/Qv_Tarvik_HeldProfile.h pipeline/Qv_Tarvik_HeldProfile.cpp
     pipeline/Qv_Tarvik_ProfileInUse.h pipeline/Qv_Tarvik_ProfileInUse.cpp
     pipeline/Qv_Tarvik_AssumedProfiles.h pipeline/Qv_Tarvik_AssumedProfiles.cpp

@@ -33,6 +33,7 @@ public:
     int mGetSpotCount() const override;
     SpSpotProcessIF* mGetSpotProcess(int i) override;
     const char* mGetSpotName(int i) const override;
+    short mGetSpot_Index(const char* name) const override;
     short mDeleteSpot(int i) override;
     short mMixSpotsRelativeRI(bool relative) override;
     short mMixSpotsInit(const char* const* names, short count, const char* targetProfile) override;
@@ -46,9 +47,6 @@ public:
     short mExportMeasured(const char* spotName, const char* path) override;
     short mExportAllMeasured(const char* path) override;
 
-    // The first spot whose name equals name ignoring case; -1 for a null name, a name of 256
-    // or more characters, or no match.
-    short mGetSpot_Index(const char* name) const;
     // The model of spot i, or null.
     SpSpotProcess* mSpot(int i) const;
 

@@ -20,6 +20,9 @@ public:
     virtual SpSpotProcessIF* mGetSpotProcess(int i) = 0;
     // The NUL-terminated name of spot i (at most 31 characters); null outside 0..count - 1.
     virtual const char* mGetSpotName(int i) const = 0;
+    // The first spot whose name equals name ignoring case, as mixing looks names up; -1 for a
+    // null name, a name of 256 or more characters, or no match.
+    virtual short mGetSpot_Index(const char* name) const = 0;
     // Removes spot i, the later ones moving down. 0, or -1 for an index outside the list.
     virtual short mDeleteSpot(int i) = 0;
 

@@ -1385,14 +1385,6 @@
         <translation>Es ist nicht genug Speicher vorhanden, um das Bild zu exportieren.</translation>
     </message>
     <message>
-        <source>The spot colours could not be mixed.</source>
-        <translation>Die Sonderfarben konnten nicht gemischt werden.</translation>
-    </message>
-    <message>
-        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
-        <translation>Die Sonderfarbenliste konnte nicht gelesen werden, daher können die Sonderfarben nicht gemischt werden.</translation>
-    </message>
-    <message>
         <source>No output profile is chosen to export into.</source>
         <translation>Es ist kein Ausgabeprofil für den Export gewählt.</translation>
     </message>
@@ -1423,6 +1415,48 @@
     <message>
         <source>The file %1 cannot be created: %2</source>
         <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SpotMix</name>
+    <message>
+        <source>The process colours cannot be mixed with the spot colours: the profile %1 cannot be used.</source>
+        <comment>%1 is the profile&apos;s file</comment>
+        <translation>Die Prozessfarben können nicht mit den Sonderfarben gemischt werden: Das Profil %1 kann nicht verwendet werden.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to mix the spot colours.</source>
+        <translation>Es ist nicht genug Speicher vorhanden, um die Sonderfarben zu mischen.</translation>
+    </message>
+    <message>
+        <source>The spots of the list are measured on different wavelengths, so they cannot be mixed together.</source>
+        <translation>Die Sonderfarben der Liste sind auf verschiedenen Wellenlängen gemessen, daher können sie nicht miteinander gemischt werden.</translation>
+    </message>
+    <message>
+        <source>The tint model of a spot cannot be worked out from its tint ramp, so the spot colours cannot be mixed.</source>
+        <translation>Das Tonwertmodell einer Sonderfarbe lässt sich nicht aus ihrer Tonwertreihe ermitteln, daher können die Sonderfarben nicht gemischt werden.</translation>
+    </message>
+    <message>
+        <source>The image has no channels beyond its %1 process colours, so there are no spot colours to mix.</source>
+        <comment>%1 is the number of process channels</comment>
+        <translation>Das Bild hat keine Kanäle außer seinen %1 Prozessfarben, daher gibt es keine Sonderfarben zu mischen.</translation>
+    </message>
+    <message>
+        <source>No channel of the image is set up as a spot colour, so there are no spot colours to mix.</source>
+        <translation>Kein Kanal des Bildes ist als Sonderfarbe eingerichtet, daher gibt es keine Sonderfarben zu mischen.</translation>
+    </message>
+    <message>
+        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
+        <translation>Die Sonderfarbenliste konnte nicht gelesen werden, daher können die Sonderfarben nicht gemischt werden.</translation>
+    </message>
+    <message>
+        <source>The spot list %1 has no spot named &quot;%2&quot; (channel %3 of the image), so the spot colours cannot be mixed.</source>
+        <comment>%1 is the list&apos;s file, %2 the spot&apos;s name, %3 the channel&apos;s number</comment>
+        <translation>Die Sonderfarbenliste %1 enthält keine Sonderfarbe „%2“ (Kanal %3 des Bildes), daher können die Sonderfarben nicht gemischt werden.</translation>
+    </message>
+    <message>
+        <source>The spot colours could not be mixed.</source>
+        <translation>Die Sonderfarben konnten nicht gemischt werden.</translation>
     </message>
 </context>
 <context>

@@ -1383,14 +1383,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The spot colours could not be mixed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No output profile is chosen to export into.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1420,6 +1412,48 @@
     </message>
     <message>
         <source>The file %1 cannot be created: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Qv_Tarvik_SpotMix</name>
+    <message>
+        <source>The process colours cannot be mixed with the spot colours: the profile %1 cannot be used.</source>
+        <comment>%1 is the profile&apos;s file</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to mix the spot colours.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spots of the list are measured on different wavelengths, so they cannot be mixed together.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The tint model of a spot cannot be worked out from its tint ramp, so the spot colours cannot be mixed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image has no channels beyond its %1 process colours, so there are no spot colours to mix.</source>
+        <comment>%1 is the number of process channels</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No channel of the image is set up as a spot colour, so there are no spot colours to mix.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spot list could not be read, so the spot colours cannot be mixed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spot list %1 has no spot named &quot;%2&quot; (channel %3 of the image), so the spot colours cannot be mixed.</source>
+        <comment>%1 is the list&apos;s file, %2 the spot&apos;s name, %3 the channel&apos;s number</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spot colours could not be mixed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

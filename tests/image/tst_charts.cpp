@@ -938,6 +938,7 @@ void TestCharts::qtxGridKeys()
 void TestCharts::qtxPointLimit_data()
 {
     QTest::addColumn<int>("points");
+    QTest::newRow("the widest kept whole") << kMaxWholeSpectrumSamples;
     QTest::newRow("the limit") << kMaxMeasurementColumns - 1;
     QTest::newRow("one above") << kMaxMeasurementColumns;
     QTest::newRow("what a spectrum holds") << kSpectrumSamples;
@@ -974,8 +975,11 @@ void TestCharts::qtxPointLimit()
     CgatsRefusal refused;
     QCOMPARE(CollectTheData(local("limit.txt").constData(), &raw, &refused), short(0));
     QCOMPARE(set.count, 2);
-    QCOMPARE(set.patches[1].spectrum.end, 380 + (points - 1) * 5);
-    QCOMPARE(set.patches[1].spectrum.values[points - 1], 20.0);
+    // Read whole where a spectrum of that many samples is kept whole, else cut to the
+    // wavelengths colour is weighed over (D50 and 2°: up to 780 nm).
+    const int kept = points <= kMaxWholeSpectrumSamples ? points : (780 - 380) / 5 + 1;
+    QCOMPARE(set.patches[1].spectrum.end, 380 + (kept - 1) * 5);
+    QCOMPARE(set.patches[1].spectrum.values[kept - 1], 20.0);
 }
 
 // A chart description is converted on wavelengths the measurement reader takes, by the one rule

@@ -65,6 +65,9 @@ inline void toRgb(double hue, double saturation, double value, double& r, double
     const double p = value * (1.0 - saturation);
     const double q = value * (1.0 - saturation * f);
     const double t = value * (1.0 - saturation * (1.0 - f));
+    // A hue that is not a number, or infinite, names no colour: black, as the measurement
+    // library's HSVtoRGB gives it, so that a pixel's conversion never meets a channel that is
+    // no number.
     if (i < 0) {
         r = g = b = 0.0;
         return;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-// The operands are single precision. CIE76 and the CIE94 variant also compute in float (only
-// their weights in double); CIEDE2000 computes in double from the float operands. Stored
-// results of other parts of the program were made this way, so the mix is kept.
+// The operands are single precision. CIE76 computes in float; CIE94 and CIEDE2000 are the
+// measurement library's, computed in double from the float operands, so that the two cannot
+// differ.
 
 using C = Qv_ColorimetryIF;
 
@@ -69,22 +69,12 @@ double C::DeltaEStd(LABCol c1, LABCol c2, LCHCol* terms)
 
 double C::DeltaE96(LABCol c1, LABCol c2, LCHCol* terms)
 {
-    const float dL = c1.L - c2.L;
-    const float C1 = chroma(c1.a, c1.b);
-    const float C2 = chroma(c2.a, c2.b);
-    const float Cg = std::sqrt(C1 * C2);
-    const double SC = 1.0 + 0.045 * Cg;
-    const double SH = 1.0 + 0.015 * Cg;
-    const float x = 2.0f * (C1 * C2 - c1.a * c2.a - c1.b * c2.b);
-    const float dH = x > 0.0f ? std::sqrt(x) : -std::sqrt(-x);
-    const float dC = C1 - C2;
-    const float tC = float((dC / SC) * (dC / SC));
-    const float tH = float((dH / SH) * (dH / SH));
-    const float e = std::sqrt(dL * dL + tC + tH);
+    ::LCHCol parts{0.0f, 0.0f, 0.0f};
+    const double e = DeltaE96Double(::LABCol{c1.L, c1.a, c1.b}, ::LABCol{c2.L, c2.a, c2.b}, &parts);
     if (terms) {
-        terms->L = dL;
-        terms->C = C1 >= C2 ? std::sqrt(tC) : -std::sqrt(tC);
-        terms->H = dH >= 0.0f ? std::sqrt(tH) : -std::sqrt(tH);
+        terms->L = parts.L;
+        terms->C = parts.C;
+        terms->H = parts.h;
     }
     return e;
 }

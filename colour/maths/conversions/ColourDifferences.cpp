@@ -121,29 +121,35 @@ float DeltaE(LABCol c1, LABCol c2, float* dH)
     return dE;
 }
 
-float DeltaE96(LABCol c1, LABCol c2, LCHCol* parts)
+double DeltaE96Double(LABCol c1, LABCol c2, LCHCol* parts)
 {
-    const float C1 = chroma(c1.a, c1.b);
-    const float C2 = chroma(c2.a, c2.b);
-    const double Cg = std::sqrt(static_cast<double>(C1) * C2);
+    const double a1 = c1.a, b1 = c1.b, a2 = c2.a, b2 = c2.b;
+    const double C1 = std::hypot(a1, b1);
+    const double C2 = std::hypot(a2, b2);
+    const double Cg = std::sqrt(C1 * C2);
     const double SC = 1.0 + 0.045 * Cg;
     const double SH = 1.0 + 0.015 * Cg;
-    // 2 (C1 C2 - a1 a2 - b1 b2), written as da² + db² - dC² so that the rounding of the chromas
-    // cannot make a hue difference of two equal colours.
-    const double da = static_cast<double>(c1.a) - c2.a;
-    const double db = static_cast<double>(c1.b) - c2.b;
-    const double dCexact = std::hypot(static_cast<double>(c1.a), static_cast<double>(c1.b)) -
-                           std::hypot(static_cast<double>(c2.a), static_cast<double>(c2.b));
-    const double hueSquare = da * da + db * db - dCexact * dCexact;
+    // The hue difference squared, 2 (C1 C2 - a1 a2 - b1 b2), written as da² + db² - dC²: the
+    // first form subtracts two nearly equal products, which leaves only rounding for colours
+    // close together, and the rounding of the chromas could make a hue difference of two equal
+    // colours.
+    const double da = a1 - a2;
+    const double db = b1 - b2;
+    const double dC = C1 - C2;
+    const double hueSquare = da * da + db * db - dC * dC;
     const double dH = hueSquare > 0 ? std::sqrt(hueSquare) : -std::sqrt(-hueSquare);
     const double dL = static_cast<double>(c1.L) - c2.L;
-    const double dC = static_cast<double>(C1) - C2;
     if (parts) {
         parts->L = static_cast<float>(dL);
         parts->C = static_cast<float>(dC / SC);
         parts->h = static_cast<float>(dH / SH);
     }
-    return static_cast<float>(std::sqrt(dL * dL + (dC / SC) * (dC / SC) + (dH / SH) * (dH / SH)));
+    return std::sqrt(dL * dL + (dC / SC) * (dC / SC) + (dH / SH) * (dH / SH));
+}
+
+float DeltaE96(LABCol c1, LABCol c2, LCHCol* parts)
+{
+    return static_cast<float>(DeltaE96Double(c1, c2, parts));
 }
 
 double DeltaE2000Double(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL)

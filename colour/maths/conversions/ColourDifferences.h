@@ -5,8 +5,8 @@
 #include "colour/maths/records/Spectrum.h"
 
 // Colour differences of L*a*b*, XYZ and spectra, with the lightness, chroma and hue parts where
-// the caller asks for them (in an LCHCol: L, C, h). All in single precision (CIEDE2000 computes
-// in double and rounds its result); no state.
+// the caller asks for them (in an LCHCol: L, C, h). All in single precision (CIE94 and CIEDE2000
+// compute in double and round their results); no state.
 //
 // Signs of the parts: CIE76 and CIE94 give the first colour minus the second; CIEDE2000 works
 // with the second minus the first, as the published formula, and returns its weighted parts
@@ -30,6 +30,10 @@ float DeltaE(LABCol c1, LABCol c2, float* dH);
 LCHCol DeltaLCH(LABCol c1, LABCol c2);
 // CIE94 with the geometric mean of the two chromas in the weights. parts: dL, dC/SC, dH/SH.
 float DeltaE96(LABCol c1, LABCol c2, LCHCol* parts = nullptr);
+// The same CIE94 before it is rounded to single precision: it computes in double from the
+// single-precision operands. The one implementation of the formula in the program: DeltaE96
+// here and the colour framework's Qv_ColorimetryIF::DeltaE96 both give its value.
+double DeltaE96Double(LABCol c1, LABCol c2, LCHCol* parts);
 // CIEDE2000 with kL = kC = kH = 1; unitSL sets the lightness weight SL to 1.
 // parts: the weighted lightness, chroma and hue differences (first minus second).
 float DeltaE2000(LABCol c1, LABCol c2, LCHCol* parts, bool unitSL);

@@ -83,12 +83,18 @@ void HSVtoRGB(HSVCol* hsv, RGBCol* rgb)
         rgb->R = rgb->G = rgb->B = V;
         return;
     }
+    // A hue that is not a number, or infinite, names no colour: black, as the colour
+    // framework's HSV (hsv::toRgb) gives it, so that no channel comes out a number beside
+    // channels that are none.
+    if (!std::isfinite(hsv->H)) {
+        *rgb = RGBCol{0.0f, 0.0f, 0.0f};
+        return;
+    }
     // A hue is taken round the circle: 360 is 0 (red), not a seventh sector.
     const float sector = hueInTurn(hsv->H) / 60.0f;
     const float i = std::floor(sector);
     const float f = sector - i;
     const float p = V * (1 - S), q = V * (1 - S * f), t = V * (1 - S * (1 - f));
-    // A hue that is not a number has no sector; its channels come out not a number.
     switch (i >= 0.0f && i < 6.0f ? static_cast<int>(i) : 5) {
     case 0: *rgb = RGBCol{V, t, p}; break;
     case 1: *rgb = RGBCol{q, V, p}; break;

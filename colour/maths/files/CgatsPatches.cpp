@@ -2,6 +2,7 @@
 
 #include "colour/maths/conversions/Chromaticity.h"
 #include "colour/maths/conversions/LabConversions.h"
+#include "colour/maths/files/CgatsReader.h"
 #include "colour/maths/files/CgatsValues.h"
 #include "colour/maths/records/FixedText.h"
 #include "colour/maths/records/MeasurementStatus.h"
@@ -81,15 +82,16 @@ bool uvYToXyz(double u, double v, double Y, XYZCol* out)
     return true;
 }
 
-// Whether the weighting tables take a spectrum as it is: 5 and 10 nm of any length (the
-// weighting cuts what it cannot hold to the range it weighs), 20 nm where it can be refined to
-// 10 nm within the record, which is done when the set is finished.
+// Whether a spectrum is kept as it is: on the weighting tables' 5 or 10 nm, or on 20 nm, which
+// is refined to 10 nm when the set is finished, and no wider as held than a writer can write
+// again (kMaxWholeSpectrumSamples). A wider one is cut to the range it is weighed over.
 bool weighable(const SPECTRUM& s)
 {
-    if (s.start % 5 != 0)
+    if (s.start % 5 != 0 || (s.step != 5 && s.step != 10 && s.step != 20))
         return false;
     const long long samples = (static_cast<long long>(s.end) - s.start) / s.step + 1;
-    return s.step == 5 || s.step == 10 || (s.step == 20 && samples <= kMaxSamplesToHalve);
+    const long long held = s.step == 20 ? 2 * samples - 1 : samples;
+    return held <= kMaxWholeSpectrumSamples;
 }
 
 // Other regular steps are brought onto the tables' grid.

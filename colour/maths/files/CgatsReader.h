@@ -17,6 +17,13 @@ constexpr int kMaxMeasurementPatches = 100000;
 // refused (TooManyColumns). What the program converts into a measurement file stays within it.
 constexpr int kMaxMeasurementColumns = 119;
 
+// Most samples a spectrum is read with whole, as it is held (a 20 nm spectrum refined to 10 nm):
+// as many as the writers put down beside a patch's name and control text (a spot list's rows)
+// within kMaxMeasurementColumns. A wider spectrum is cut to the wavelengths colour is weighed
+// over as it is read, which gives it the same colour, so that whatever is read can be written.
+constexpr int kColumnsBesideSpectra = 2;
+constexpr int kMaxWholeSpectrumSamples = kMaxMeasurementColumns - kColumnsBesideSpectra;
+
 // What kept the reader from a file, so that the program can say it in the user's words.
 enum class CgatsFault
 {

@@ -1480,13 +1480,23 @@ void TestResultWorker::spotStrips_data()
     QTest::addColumn<int>("outputType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<bool>("mixed");
-    QTest::newRow("24 strips over 10 rows") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << true;
-    QTest::newRow("24 strips over 30 rows") << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << true;
+    QTest::addColumn<QString>("refused"); // why there is no picture; empty: mixed
+    QTest::newRow("24 strips over 10 rows")
+        << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "BLUE"} << QString();
+    QTest::newRow("24 strips over 30 rows")
+        << int(P::outputTypeSpotsOnly) << 30 << QStringList{"ORANGE", "BLUE"} << QString();
     QTest::newRow("process colour and spots over 5 rows")
-        << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << true;
-    QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList() << false;
-    QTest::newRow("unknown list file") << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << false;
+        << int(P::outputTypeCMYKandSpots) << 5 << QStringList{"ORANGE", "BLUE"} << QString();
+    QTest::newRow("no spot names") << int(P::outputTypeSpotsOnly) << 10 << QStringList()
+                                   << "No channel of the image is set up as a spot colour";
+    QTest::newRow("unknown list file")
+        << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE"} << "The spot list could not be read";
+    QTest::newRow("the first spot not in the list")
+        << int(P::outputTypeSpotsOnly) << 10 << QStringList{"VIOLET", "BLUE"}
+        << "has no spot named \"VIOLET\" (channel 1 of the image)";
+    QTest::newRow("a spot after one the list holds")
+        << int(P::outputTypeSpotsOnly) << 10 << QStringList{"ORANGE", "VIOLET"}
+        << "has no spot named \"VIOLET\" (channel 2 of the image)";
 }
 
 void TestResultWorker::spotStrips()
@@ -1494,7 +1504,8 @@ void TestResultWorker::spotStrips()
     QFETCH(int, outputType);
     QFETCH(int, rows);
     QFETCH(QStringList, names);
-    QFETCH(bool, mixed);
+    QFETCH(QString, refused);
+    const bool mixed = refused.isEmpty();
     // Two spot channels: full ORANGE ink on the left column, none on the right (paper).
     const RawImage tints = rawImage(2, rows, 2, 8, [](int x, int, int c) { return x == 0 && c == 0 ? 255 : 0; });
     P parameter;
@@ -1505,20 +1516,28 @@ void TestResultWorker::spotStrips()
     const QString list = QString(QTest::currentDataTag()) == QLatin1String("unknown list file")
                              ? dir.filePath("missing.CIE")
                              : spotListPath;
-    Run r = makeRun(tints, Qv_ColorProfileIF::cs2CLR, parameter, Profiles{nullptr, srgb.get()}, list);
+    Run r = makeRun(tints, Qv_ColorProfileIF::cs2CLR, parameter, Profiles{nullptr, srgb.get()}, list, false);
+    SignalRelay checked(r.worker.get(), &Qv_Tarvik_ResultWorker::mixChecked);
+    r.worker->makeResult();
     QCOMPARE(r.worker->hasSpotList(), mixed);
     QCOMPARE(r.results->count(), 1);
+    // Said before the result, which the tab shows with it.
+    QCOMPARE(checked.count(), 1);
+    QCOMPARE(checked.first().at(0).toString(), r.worker->mixFailure());
     const QImage result = r.result();
-    QCOMPARE(result.size(), QSize(2, rows));
     QVERIFY(r.map().isNull());
+    if (!mixed) {
+        // No picture of black or of no ink, but the reason.
+        QVERIFY(result.isNull());
+        QVERIFY2(r.worker->mixFailure().contains(refused), qPrintable(r.worker->mixFailure()));
+        return;
+    }
+    QVERIFY2(r.worker->mixFailure().isEmpty(), qPrintable(r.worker->mixFailure()));
+    QCOMPARE(result.size(), QSize(2, rows));
     for (int y = 0; y < rows; ++y) {
-        if (mixed) {
-            // Paper is light, the solid ink darker, and every row was mixed.
-            QVERIFY(qGray(result.pixel(1, y)) > 180);
-            QVERIFY(qGray(result.pixel(0, y)) < qGray(result.pixel(1, y)));
-        } else {
-            QCOMPARE(result.pixel(0, y), qRgb(0, 0, 0));
-        }
+        // Paper is light, the solid ink darker, and every row was mixed.
+        QVERIFY(qGray(result.pixel(1, y)) > 180);
+        QVERIFY(qGray(result.pixel(0, y)) < qGray(result.pixel(1, y)));
     }
 }
 

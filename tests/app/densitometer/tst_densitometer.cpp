@@ -550,6 +550,20 @@ void TestDensitometer::spotOutputs()
     d.setImageParameter(p);
     QVERIFY(!d.hasSpotList());
     QVERIFY(r.last().outLab.L < 0);
+
+    // A channel whose spot the list does not hold, first or after one it holds: no readout, as
+    // no picture, never one that reads that plate as no ink.
+    p.setSpotListName(QStringLiteral("densi.CIE"));
+    p.setChannelActiveList(2);
+    for (const QStringList& names : {QStringList{QStringLiteral("VIOLET"), QStringLiteral("BLUE")},
+                                     QStringList{QStringLiteral("ORANGE"), QStringLiteral("VIOLET")}}) {
+        p.setSpotNameList(names);
+        d.setImageParameter(p);
+        QVERIFY2(!d.hasSpotList(), qPrintable(names.join(QLatin1Char(','))));
+        d.setImagePixel(QPoint(0, 0), int(fourcc("2CLR")), QVector<double>{1.0, 1.0}, kUnit);
+        QVERIFY2(!(r.last().outLab.L >= 0),
+                 qPrintable(names.join(QLatin1Char(',')) + QStringLiteral(": ") + QString::fromLatin1(text(r.last().outLab))));
+    }
 }
 
 void TestDensitometer::spotsOverProcessColour()

@@ -198,6 +198,8 @@ private slots:
     void spotExportHighByte();
     void cancelledSpotExport();
     void embeddedProcessProfileFile();
+    void spotMixThatCannotBeMadeWritesNothing_data();
+    void spotMixThatCannotBeMadeWritesNothing();
 
 private:
     QTemporaryDir dir;
@@ -1182,6 +1184,63 @@ void TestExport::embeddedProcessProfileFile()
         QVERIFY(runExport(worker));
     }
     QVERIFY(!QFile::exists(temp));
+}
+
+// A spot export whose mix cannot be made writes no file and names its true cause: the spot a
+// channel names that the list lacks (first, after one it holds, after the process colours), no
+// channel left beyond the process colours, a list that cannot be read.
+void TestExport::spotMixThatCannotBeMadeWritesNothing_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<QStringList>("names"); // one a channel
+    QTest::addColumn<bool>("listRead");
+    QTest::addColumn<QString>("said");
+    const int spots = P::outputTypeSpotsOnly, process = P::outputTypeCMYKandSpots;
+    const QString unread =
+        QStringLiteral("The spot list could not be read, so the spot colours cannot be mixed.");
+    QTest::newRow("the first spot not in the list") << spots << QStringList{"VIOLET", "BLUE"} << true
+                                                    << "The spot list spots.CIE has no spot named \"VIOLET\" "
+                                                       "(channel 1 of the image), so the spot colours "
+                                                       "cannot be mixed.";
+    QTest::newRow("a spot after one the list holds") << spots << QStringList{"ORANGE", "VIOLET"} << true
+                                                     << "no spot named \"VIOLET\" (channel 2 of the image)";
+    QTest::newRow("a spot after the process colours")
+        << process << QStringList{"C", "M", "Y", "K", "ORANGE", "VIOLET"} << true
+        << "no spot named \"VIOLET\" (channel 6 of the image)";
+    QTest::newRow("no channel beyond the process colours")
+        << process << QStringList{"C", "M", "Y", "K"} << true
+        << "The image has no channels beyond its 4 process colours, so there are no spot colours to mix.";
+    QTest::newRow("process colours and spots, the list unreadable")
+        << process << QStringList{"C", "M", "Y", "K", "ORANGE", "BLUE"} << false << unread;
+    QTest::newRow("spots alone, the list unreadable")
+        << spots << QStringList{"ORANGE", "BLUE"} << false << unread;
+}
+
+void TestExport::spotMixThatCannotBeMadeWritesNothing()
+{
+    QFETCH(int, outputType);
+    QFETCH(QStringList, names);
+    QFETCH(bool, listRead);
+    QFETCH(QString, said);
+    P p = spotParameter(outputType);
+    p.setSpotNameList(names);
+    p.setChannelActiveList(names.size());
+    // Cyan, magenta and the spots at half ink: a picture a mix would not leave blank.
+    const RawImage image = image8(4, 30, names.size(), {128});
+    const Space space = names.size() == 4   ? Qv_ColorProfileIF::csCMYK
+                        : names.size() == 6 ? Qv_ColorProfileIF::cs6CLR
+                                            : Space(fourcc("2CLR"));
+    const QString path = dir.filePath(QStringLiteral("refused %1.tif").arg(QTest::currentDataTag()));
+    Qv_Tarvik_ExportWorker worker(path, image, space, p, cmyk.get(), nullptr, nullptr, nullptr, nullptr,
+                                  listRead ? listPath : dir.filePath(QStringLiteral("missing.CIE")));
+    QVERIFY(!runExport(worker));
+    QVERIFY2(worker.failure().contains(said), qPrintable(worker.failure()));
+    QVERIFY(!QFile::exists(path));
+    // Nothing of it is left beside it either.
+    const QStringList left =
+        QDir(dir.path())
+            .entryList({QStringLiteral("*%1*").arg(QTest::currentDataTag())}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
 }
 
 QTEST_MAIN(TestExport)

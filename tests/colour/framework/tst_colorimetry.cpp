@@ -1,5 +1,6 @@
 #include "colour/framework/colorimetry/Qv_Colorimetry.h"
 #include "colour/maths/conversions/ColourDifferences.h"
+#include "colour/maths/conversions/HsvHls.h"
 
 #include <QFile>
 #include <QtTest>
@@ -35,6 +36,8 @@ private slots:
     void hsv();
     void hsvToHsv_data();
     void hsvToHsv();
+    void hsvAsTheMeasurementLibrary_data();
+    void hsvAsTheMeasurementLibrary();
     void transferFunctions();
     void metaTypes();
 
@@ -54,6 +57,9 @@ private slots:
     void deltaEByType_data();
     void deltaEByType();
     void deltaETerms();
+    void cie94OfClosePairs_data();
+    void cie94OfClosePairs();
+    void cie94IsTheMeasurementLibrarys();
 };
 
 void TestColorimetry::concurrentFirstLookup()
@@ -335,6 +341,46 @@ void TestColorimetry::hsv()
     QVERIFY(std::fabs(c.r - r) < 1e-12);
     QVERIFY(std::fabs(c.g - g) < 1e-12);
     QVERIFY(std::fabs(c.b - b) < 1e-12);
+}
+
+// The framework's HSV (hue in sextants, double) and the measurement library's (degrees, float)
+// give one colour for one hue, a hue that is no finite number included.
+void TestColorimetry::hsvAsTheMeasurementLibrary_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<double>("s");
+    QTest::addColumn<double>("v");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("orange") << 30.0 << 0.8 << 0.9;
+    QTest::newRow("a full turn") << 360.0 << 1.0 << 1.0;
+    QTest::newRow("below 0") << -100.0 << 0.5 << 0.7;
+    QTest::newRow("NaN hue") << nan << 1.0 << 1.0;
+    QTest::newRow("NaN hue, half saturation") << nan << 0.5 << 0.6;
+    QTest::newRow("infinite hue") << inf << 1.0 << 1.0;
+    QTest::newRow("minus infinite hue") << -inf << 0.5 << 0.6;
+    QTest::newRow("NaN hue of a grey") << nan << 0.0 << 0.4;
+}
+
+void TestColorimetry::hsvAsTheMeasurementLibrary()
+{
+    QFETCH(double, degrees);
+    QFETCH(double, s);
+    QFETCH(double, v);
+    C::rgbColor framework{-1, -1, -1};
+    framework.setFromHsv(degrees / 60.0, s, v);
+    HSVCol hsv{float(degrees), float(s), float(v)};
+    RGBCol maths{-1, -1, -1};
+    HSVtoRGB(&hsv, &maths);
+    const QByteArray seen = QByteArray::number(framework.r) + ", " + QByteArray::number(framework.g) + ", " +
+                            QByteArray::number(framework.b) + " against " + QByteArray::number(maths.R) +
+                            ", " + QByteArray::number(maths.G) + ", " + QByteArray::number(maths.B);
+    // Every channel a number, and the same one within single precision.
+    for (const auto& pair : {std::make_pair(framework.r, maths.R), std::make_pair(framework.g, maths.G),
+                             std::make_pair(framework.b, maths.B)})
+        QVERIFY2(std::isfinite(pair.first) && std::isfinite(pair.second) &&
+                     std::fabs(pair.first - pair.second) < 1e-6,
+                 seen.constData());
 }
 
 void TestColorimetry::hsvToHsv_data()
@@ -785,6 +831,110 @@ void TestColorimetry::deltaETerms()
     QCOMPARE(b, 7.0);
     QCOMPARE(c, 7.0);
     C::deltaE({50, 0, 5}, {40, 0, -5}, C::dE_CIEDE2000, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// CIE94 (the geometric mean of the chromas in the weights) in long double from the operands
+// as given, with the hue difference from the hue angles, 2 sqrt(C1 C2) sin(dh / 2), rather than
+// from the chromas and the a, b differences the code under test takes it from.
+long double cie94Reference(C::LABCol c1, C::LABCol c2)
+{
+    const long double a1 = c1.a, b1 = c1.b, a2 = c2.a, b2 = c2.b;
+    const long double C1 = std::hypot(a1, b1), C2 = std::hypot(a2, b2);
+    const long double Cg = std::sqrt(C1 * C2);
+    const long double SC = 1.0L + 0.045L * Cg, SH = 1.0L + 0.015L * Cg;
+    const long double dh = std::atan2(b1, a1) - std::atan2(b2, a2);
+    const long double dH = 2.0L * Cg * std::fabs(std::sin(dh / 2.0L));
+    const long double dL = static_cast<long double>(c1.L) - c2.L;
+    const long double dC = C1 - C2;
+    return std::sqrt(dL * dL + (dC / SC) * (dC / SC) + (dH / SH) * (dH / SH));
+}
+
+// Within the rounding of a single-precision result.
+bool withinFloatRounding(double value, long double reference)
+{
+    return std::fabs(static_cast<long double>(value) - reference) <=
+           4.0L * std::numeric_limits<float>::epsilon() * reference + 1e-12L;
+}
+
+} // namespace
+
+// Colours a hair apart, where 2 (C1 C2 - a1 a2 - b1 b2) in single precision cancels to noise
+// (0.026 off, 174 % of the difference, for the first pair).
+void TestColorimetry::cie94OfClosePairs_data()
+{
+    QTest::addColumn<C::LabColor>("first");
+    QTest::addColumn<C::LabColor>("second");
+    const float step = std::nextafter(100.0f, 200.0f);
+    QTest::newRow("saturated blue") << C::LabColor{38.0057, 86.8964, -110.867}
+                                    << C::LabColor{38.0066, 86.9052, -110.878};
+    QTest::newRow("saturated blue, other order")
+        << C::LabColor{38.0066, 86.9052, -110.878} << C::LabColor{38.0057, 86.8964, -110.867};
+    QTest::newRow("yellow, hue alone") << C::LabColor{90, -5, 95} << C::LabColor{90, -4.99, 95};
+    QTest::newRow("red, chroma alone") << C::LabColor{50, 60, 45} << C::LabColor{50, 60.004, 45.003};
+    QTest::newRow("near grey") << C::LabColor{50, 0.01, -0.02} << C::LabColor{50, 0.011, -0.019};
+    QTest::newRow("one float step in a*") << C::LabColor{60, 100, 50} << C::LabColor{60, double(step), 50};
+}
+
+void TestColorimetry::cie94OfClosePairs()
+{
+    QFETCH(C::LabColor, first);
+    QFETCH(C::LabColor, second);
+    const C::LABCol c1{float(first.L), float(first.a), float(first.b)};
+    const C::LABCol c2{float(second.L), float(second.a), float(second.b)};
+    const long double reference = cie94Reference(c1, c2);
+    const double e = C::deltaE(first, second, C::dE_CIE94, nullptr, nullptr, nullptr);
+    QVERIFY2(
+        withinFloatRounding(e, reference),
+        qPrintable(QStringLiteral("%1 against %2").arg(e, 0, 'g', 10).arg(double(reference), 0, 'g', 10)));
+    QVERIFY(withinFloatRounding(C::DeltaE96(c1, c2, nullptr), reference));
+
+    // Pairs drawn round this one, a hundredth of a unit apart and less.
+    unsigned seed = 2024;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return range * (float((seed >> 8) & 0xffff) / 32767.5f - 1.0f);
+    };
+    double worst = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const C::LABCol a{c1.L + next(5.0f), c1.a + next(20.0f), c1.b + next(20.0f)};
+        const C::LABCol b{a.L + next(0.01f), a.a + next(0.01f), a.b + next(0.01f)};
+        const long double r = cie94Reference(a, b);
+        const double d = C::DeltaE96(a, b, nullptr);
+        worst = std::max(worst, double(std::fabs(static_cast<long double>(d) - r) / std::max(r, 1e-12L)));
+        QVERIFY2(withinFloatRounding(d, r),
+                 qPrintable(QStringLiteral("(%1, %2, %3) against (%4, %5, %6): %7, reference %8")
+                                .arg(double(a.L), 0, 'g', 9)
+                                .arg(double(a.a), 0, 'g', 9)
+                                .arg(double(a.b), 0, 'g', 9)
+                                .arg(double(b.L), 0, 'g', 9)
+                                .arg(double(b.a), 0, 'g', 9)
+                                .arg(double(b.b), 0, 'g', 9)
+                                .arg(d, 0, 'g', 10)
+                                .arg(double(r), 0, 'g', 10)));
+    }
+    qInfo("largest relative error of 20000 close pairs: %g", worst);
+}
+
+// The framework's CIE94 is the measurement library's, in value and terms.
+void TestColorimetry::cie94IsTheMeasurementLibrarys()
+{
+    unsigned seed = 777;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const C::LABCol c1{next(0, 100), next(-120, 120), next(-120, 120)};
+        const C::LABCol c2 = i % 2 ? C::LABCol{next(0, 100), next(-120, 120), next(-120, 120)}
+                                   : C::LABCol{c1.L + next(-0.1f, 0.1f), c1.a + next(-0.1f, 0.1f), c1.b};
+        C::LCHCol ours{};
+        LCHCol theirs{};
+        const double e = C::DeltaE96(c1, c2, &ours);
+        QCOMPARE(e, DeltaE96Double({c1.L, c1.a, c1.b}, {c2.L, c2.a, c2.b}, &theirs));
+        QVERIFY(ours.L == theirs.L && ours.C == theirs.C && ours.H == theirs.h);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestColorimetry)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -153,6 +154,36 @@ private slots:
         RGBCol out{};
         HSVtoRGB(&grey, &out);
         QVERIFY(out.R == 0.4f && out.G == 0.4f && out.B == 0.4f);
+    }
+
+    // A hue that is no finite number names no colour: black, as the framework's HSV gives it,
+    // never a channel that is no number beside two that are; a grey keeps its value.
+    void hsvOfAHueThatIsNoNumber_data()
+    {
+        QTest::addColumn<float>("hue");
+        QTest::addColumn<float>("s");
+        QTest::addColumn<float>("v"); // 0 and s above 0: black
+        QTest::newRow("NaN, full saturation") << std::nanf("") << 1.0f << 255.0f;
+        QTest::newRow("NaN, half saturation") << std::nanf("") << 0.5f << 0.6f;
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << 1.0f << 1.0f;
+        QTest::newRow("minus infinite") << -std::numeric_limits<float>::infinity() << 0.3f << 1.0f;
+        QTest::newRow("NaN of a grey") << std::nanf("") << 0.0f << 0.4f;
+    }
+    void hsvOfAHueThatIsNoNumber()
+    {
+        QFETCH(float, hue);
+        QFETCH(float, s);
+        QFETCH(float, v);
+        HSVCol hsv{hue, s, v};
+        RGBCol rgb{-1, -1, -1};
+        HSVtoRGB(&hsv, &rgb);
+        const float expected = s > 0.0f ? 0.0f : v;
+        QVERIFY2(rgb.R == expected && rgb.G == expected && rgb.B == expected,
+                 triple(rgb.R, rgb.G, rgb.B).constData());
+        XYZCol xyz{-1, -1, -1};
+        HSVtoXYZ(&hsv, &xyz, false);
+        QVERIFY2(std::isfinite(xyz.X) && std::isfinite(xyz.Y) && std::isfinite(xyz.Z),
+                 triple(xyz.X, xyz.Y, xyz.Z).constData());
     }
 
     // Reds a hair either side of their green: the hue stays in 0 <= H < 360 (a hue a hair below

@@ -87,20 +87,24 @@ class TestSpectraGrid : public QObject
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
-    // A spectrum read whole where the record holds it, weighed over the range the tables
-    // cover: its Lab is that of the same spectrum cut at 780 nm. A 20 nm spectrum that cannot
-    // be refined to 10 nm whole is cut to that range first.
+    // A spectrum read whole where a writer can write it again beside a patch's name and control
+    // (117 samples as held; a 20 nm one refined to 10 nm), weighed over the range the tables
+    // cover: its Lab is that of the same spectrum cut at 780 nm. A wider one is cut to that
+    // range first.
     void beyondTheWeighedRangeReadsAsCut_data()
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("bands");
         QTest::addColumn<QVector<int>>("kept"); // start, end, step of the spectrum read
         QTest::newRow("10 nm, 380-1000 nm") << 10 << 63 << QVector<int>{380, 1000, 10};
-        QTest::newRow("10 nm, 118 bands") << 10 << 118 << QVector<int>{380, 1550, 10};
+        QTest::newRow("10 nm, 117 bands") << 10 << 117 << QVector<int>{380, 1540, 10};
+        QTest::newRow("10 nm, 118 bands") << 10 << 118 << QVector<int>{380, 780, 10};
         QTest::newRow("20 nm, 59 bands, refined whole") << 20 << 59 << QVector<int>{380, 1540, 10};
+        QTest::newRow("20 nm, 60 bands") << 20 << 60 << QVector<int>{380, 780, 10};
         QTest::newRow("20 nm, 61 bands") << 20 << 61 << QVector<int>{380, 780, 10};
         QTest::newRow("20 nm, 118 bands") << 20 << 118 << QVector<int>{380, 780, 10};
-        QTest::newRow("5 nm, 118 bands") << 5 << 118 << QVector<int>{380, 965, 5};
+        QTest::newRow("5 nm, 117 bands") << 5 << 117 << QVector<int>{380, 960, 5};
+        QTest::newRow("5 nm, 118 bands") << 5 << 118 << QVector<int>{380, 780, 5};
     }
     void beyondTheWeighedRangeReadsAsCut()
     {
@@ -165,6 +169,54 @@ private slots:
         QCOMPARE(r.why.formatColumns, grid[0] + 1);
         QCOMPARE(QVector<int>({r.why.weighedFrom, r.why.weighedTo}), QVector<int>({360, 780}));
         QCOMPARE(r.set->count, 0);
+    }
+
+    // One rule for what is read whole and what is written: every width the reader takes, at 5,
+    // 10 and 20 nm, is written again with its patches' names and controls (as a spot list is)
+    // and reads back on the same grid with the same Lab. The widest spectrum kept whole is the
+    // widest such a writer writes.
+    void whatIsReadIsWritten_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("widestWhole"); // bands of the file
+        QTest::newRow("5 nm") << 5 << kMaxWholeSpectrumSamples;
+        QTest::newRow("10 nm") << 10 << kMaxWholeSpectrumSamples;
+        QTest::newRow("20 nm") << 20 << (kMaxWholeSpectrumSamples + 1) / 2;
+    }
+    void whatIsReadIsWritten()
+    {
+        QFETCH(int, step);
+        QFETCH(int, widestWhole);
+        QCOMPARE(kMaxWholeSpectrumSamples, 117); // the README's number
+        const QString path = dir.filePath(QStringLiteral("again.txt"));
+        const QByteArray local = QFile::encodeName(path);
+        int widest = 0;
+        // A SAMPLE_ID column beside the bands: the widest file the reader takes.
+        for (int bands = 2; bands < kMaxMeasurementColumns; ++bands) {
+            const QString where = QStringLiteral("%1 bands").arg(bands);
+            const Read read = readText(spectralText(380, step, bands));
+            QVERIFY2(read.status == 0,
+                     qPrintable(where + QStringLiteral(": refused, fault %1").arg(int(read.why.fault))));
+            const SPECTRUM& held = read.set->patches[0].spectrum;
+            if (held.end == 380 + (bands - 1) * step)
+                widest = bands;
+            constexpr int kNamesControlsSpectra = 0x1005;
+            const short written = read.set->mSave(local.constData(), kNamesControlsSpectra, 0, nullptr);
+            QVERIFY2(written == 0,
+                     qPrintable(where + QStringLiteral(": read, then not written: status %1").arg(written)));
+            const Read back = readFile(path);
+            QVERIFY2(back.status == 0, qPrintable(where + QStringLiteral(": written, then refused")));
+            QCOMPARE(back.set->count, 2);
+            const SPECTRUM& again = back.set->patches[0].spectrum;
+            QCOMPARE(QVector<int>({again.start, again.end, again.step}),
+                     QVector<int>({held.start, held.end, held.step}));
+            for (int i = 0; i < 2; ++i) {
+                const QString apart = labApart(i + 1, back.set->patches[i].lab, read.set->patches[i].lab,
+                                               QStringLiteral("read first"));
+                QVERIFY2(apart.isEmpty(), qPrintable(where + QStringLiteral(", ") + apart));
+            }
+        }
+        QCOMPARE(widest, widestWhole);
     }
 
     // Each writer at every width of spectra: what it writes the reader reads back, spectra and

@@ -6,6 +6,7 @@
 #include "colour/spots/SpSpotProcess.h"
 #include "colour/spots/SpotExport.h"
 #include "colour/spots/SpotList.h"
+#include "tests/support/LabApart.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -270,10 +271,10 @@ void TestSpotExport::failures()
 }
 
 // A list read from a file of 5, 10 or 20 nm spectra at their widest is exported as measured and
-// read back by the reader, spectra and all, or refused before anything is written: a 20 nm list
-// of 60 bands is held refined to 10 nm, 119 of them, which beside the name and tint label are
-// more columns than a measurement file may name. A 20 nm list of more bands is held cut to the
-// wavelengths colour is weighed over.
+// read back by the reader with the Lab it was read with: what the reader keeps whole (117 bands
+// as held, a 20 nm list refined to 10 nm) fits beside the name and tint label, and a wider list
+// (a 20 nm one of 60 bands, which refined would be 119) is held cut to the wavelengths colour is
+// weighed over.
 void TestSpotExport::measuredAtTheirWidest_data()
 {
     QTest::addColumn<int>("step");
@@ -283,7 +284,7 @@ void TestSpotExport::measuredAtTheirWidest_data()
     QTest::newRow("5 nm, 117 bands") << 5 << 117 << 0 << 117;
     QTest::newRow("10 nm, 117 bands") << 10 << 117 << 0 << 117;
     QTest::newRow("20 nm, 59 bands") << 20 << 59 << 0 << 117;
-    QTest::newRow("20 nm, 60 bands") << 20 << 60 << int(kStatusTooManyColumns) << 119;
+    QTest::newRow("20 nm, 60 bands") << 20 << 60 << 0 << 41;
     QTest::newRow("20 nm, 61 bands") << 20 << 61 << 0 << 41;
     QTest::newRow("20 nm, 117 bands") << 20 << 117 << 0 << 41;
 }
@@ -326,6 +327,15 @@ void TestSpotExport::measuredAtTheirWidest()
     const double* measured = p[0].spectrum.values;
     const double second = step == 20 ? (measured[0] + measured[1]) / 2.0 : measured[1];
     QVERIFY(std::abs(s.values[1] - second) < 1e-4);
+    // The colour of every row as the list's file gives it.
+    const Read read = readBack(file("wide.CIE"));
+    QCOMPARE(read.status, short(0));
+    QCOMPARE(read.set->count, r.set->count);
+    for (int i = 0; i < r.set->count; ++i) {
+        const QString apart =
+            labApart(i + 1, r.set->patches[i].lab, read.set->patches[i].lab, QStringLiteral("read"));
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpotExport)
