@@ -246,7 +246,7 @@ void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
     const int partBytes = int(FileDigest::cPartBytes), parts = 3 * int(FileDigest::cBlockParts);
     QByteArray bytes(parts * partBytes, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 131) >> 7);
+        bytes[i] = char((quint32(i) * 131u) >> 7);
     QByteArray other = bytes;
     if (part < 0)
         other += 'x';
