@@ -3,9 +3,12 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -13,11 +16,14 @@
 
 namespace {
 
-// Reads a part at a time: large blocks, each a round trip over a network, and a comparison reads
-// no part past the first that differs; the stop is asked before each.
-constexpr std::size_t cReadBytes = FileDigest::cPartBytes;
+// Reads a part at a time (large reads, each a round trip over a network; the stop is asked
+// before each), a block of them before they are hashed: its parts on several threads at once, as
+// a single one hashes slower than a local read goes. A comparison reads no block past the one
+// whose part differs.
+constexpr std::size_t cReadBytes = FileDigest::cBlockParts * FileDigest::cPartBytes;
 constexpr int cSizeBytes = 8;
 constexpr int cHashBytes = 32;
+constexpr unsigned cHashThreads = 4;
 
 bool isCancelled(const std::function<bool()>& cancelled)
 {
@@ -38,8 +44,8 @@ ssize_t readAt(int fd, char* to, std::size_t count, off_t at)
 // see the file grow (a small file is one read of it and one byte more).
 struct Buffer
 {
-    explicit Buffer(off_t size)
-        : bytes(std::size_t(std::min<std::uint64_t>(cReadBytes, std::uint64_t(std::max<off_t>(size, 0)) + 1))),
+    explicit Buffer(off_t size, std::size_t most = cReadBytes)
+        : bytes(std::size_t(std::min<std::uint64_t>(most, std::uint64_t(std::max<off_t>(size, 0)) + 1))),
           data(new char[bytes])
     {
     }
@@ -47,21 +53,6 @@ struct Buffer
     std::size_t bytes;
     std::unique_ptr<char[]> data;
 };
-
-// Fills `to` from `at` as far as the file has bytes; the bytes read, or -1.
-ssize_t fill(int fd, Buffer& to, off_t at)
-{
-    std::size_t got = 0;
-    while (got < to.size()) {
-        const ssize_t n = readAt(fd, to.data.get() + got, to.size() - got, at + off_t(got));
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    return ssize_t(got);
-}
 
 bool writeAll(int fd, const char* bytes, std::size_t count, int* error)
 {
@@ -92,6 +83,66 @@ QByteArray sizeBytes(std::uint64_t size)
     for (int i = 0; i < cSizeBytes; ++i)
         bytes[i] = char((size >> (8 * i)) & 0xff);
     return bytes;
+}
+
+// Fills `to` from `at` as far as the file has bytes, a part at a time, asking the stop before
+// each; the bytes read, or -1 (with *gaveUp where the stop answered).
+ssize_t fill(int fd, Buffer& to, off_t at, const std::function<bool()>& cancelled, bool* gaveUp)
+{
+    *gaveUp = false;
+    std::size_t got = 0;
+    while (got < to.size()) {
+        if (isCancelled(cancelled)) {
+            *gaveUp = true;
+            return -1;
+        }
+        const std::size_t end = std::min(to.size(), got + FileDigest::cPartBytes);
+        while (got < end) {
+            const ssize_t n = readAt(fd, to.data.get() + got, end - got, at + off_t(got));
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                return ssize_t(got);
+            got += std::size_t(n);
+        }
+    }
+    return ssize_t(got);
+}
+
+// The digests of the parts of `count` bytes (whole parts but for the last), in their order, each
+// of them hashed by one of a few threads, `alongside` run on this one meanwhile; empty where a
+// hash or `alongside` failed. Where no thread can be started, this one hashes them all.
+QByteArray partDigests(const char* bytes, std::size_t count, const std::function<bool()>& alongside = {})
+{
+    const std::size_t partCount = (count + FileDigest::cPartBytes - 1) / FileDigest::cPartBytes;
+    QByteArray digests(int(partCount * cHashBytes), '\0');
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> good{sha256() != nullptr};
+    const auto hashParts = [&] {
+        for (std::size_t i = next++; i < partCount; i = next++) {
+            const std::size_t from = i * FileDigest::cPartBytes;
+            unsigned int length = 0;
+            if (EVP_Digest(bytes + from, std::min(FileDigest::cPartBytes, count - from),
+                           reinterpret_cast<unsigned char*>(digests.data()) + i * cHashBytes, &length, sha256(),
+                           nullptr) != 1 ||
+                length != unsigned(cHashBytes))
+                good = false;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads =
+        std::min<std::size_t>({cHashThreads, std::max(1u, std::thread::hardware_concurrency()), partCount});
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(hashParts);
+    } catch (const std::system_error&) {
+    }
+    if (alongside && !alongside())
+        good = false;
+    hashParts();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return good ? digests : QByteArray();
 }
 
 } // namespace
@@ -154,7 +205,7 @@ QByteArray FileDigest::of(int fd, std::uint64_t mostBytes, const std::function<b
     if (!context)
         return QByteArray();
     bool good = sha256() && EVP_DigestInit_ex(context, sha256(), nullptr) == 1;
-    Buffer buffer(st.st_size);
+    Buffer buffer(st.st_size, FileDigest::cPartBytes);
     off_t at = 0;
     while (good) {
         if (isCancelled(cancelled)) {
@@ -187,23 +238,27 @@ QByteArray FileDigest::partsCopied(int fd, int to, const std::function<bool()>& 
         *error = errno;
         return QByteArray();
     }
-    Parts parts;
+    QByteArray digests;
     Buffer buffer(st.st_size);
     for (off_t at = 0;;) {
-        if (isCancelled(cancelled))
-            return QByteArray();
-        const ssize_t n = fill(fd, buffer, at);
+        bool gaveUp = false;
+        const ssize_t n = fill(fd, buffer, at, cancelled, &gaveUp);
         if (n < 0) {
-            *error = errno;
+            *error = gaveUp ? 0 : errno;
             return QByteArray();
         }
         if (n == 0)
-            return at == st.st_size ? parts.digest() : QByteArray();
+            return at == st.st_size ? sizeBytes(std::uint64_t(at)) + digests : QByteArray();
         at += n;
-        // Without a file to copy into, the digest alone.
-        if (at > st.st_size || (to >= 0 && !writeAll(to, buffer.data.get(), std::size_t(n), error)))
+        if (at > st.st_size)
             return QByteArray();
-        parts.add(buffer.data.get(), std::size_t(n));
+        // Written while its parts are hashed; without a file to copy into, the digest alone.
+        const QByteArray block = partDigests(buffer.data.get(), std::size_t(n), [&] {
+            return to < 0 || writeAll(to, buffer.data.get(), std::size_t(n), error);
+        });
+        if (block.isEmpty())
+            return QByteArray();
+        digests += block;
     }
 }
 
@@ -225,24 +280,20 @@ bool FileDigest::holdsParts(int fd, const QByteArray& parts, const std::function
         std::uint64_t(parts.size() - cSizeBytes) != count * std::uint64_t(cHashBytes))
         return false;
     Buffer buffer(st.st_size);
-    std::uint64_t index = 0;
+    int compared = cSizeBytes;
     for (off_t at = 0;;) {
-        if (isCancelled(cancelled))
-            return false;
-        const ssize_t n = fill(fd, buffer, at);
+        bool gaveUp = false;
+        const ssize_t n = fill(fd, buffer, at, cancelled, &gaveUp);
         if (n <= 0)
             return n == 0 && std::uint64_t(at) == size;
         at += n;
         if (std::uint64_t(at) > size)
             return false;
-        // Each part compared as it is hashed: the comparison ends at the first that differs.
-        for (std::size_t from = 0; from < std::size_t(n); from += cPartBytes, ++index) {
-            Parts part;
-            part.add(buffer.data.get() + from, std::min(cPartBytes, std::size_t(n) - from));
-            if (index >= count ||
-                part.digest().mid(cSizeBytes) != parts.mid(cSizeBytes + int(index) * cHashBytes, cHashBytes))
-                return false;
-        }
+        // Each block compared as it is hashed: the comparison ends at the first that differs.
+        const QByteArray block = partDigests(buffer.data.get(), std::size_t(n));
+        if (block.isEmpty() || parts.mid(compared, block.size()) != block)
+            return false;
+        compared += block.size();
     }
 }
 

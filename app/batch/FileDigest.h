@@ -21,14 +21,16 @@ namespace FileDigest {
 QByteArray of(int fd, std::uint64_t mostBytes = UINT64_MAX, const std::function<bool()>& cancelled = {});
 
 // What the regular file open as fd holds, as a digest of each part of cPartBytes and its size, to
-// be compared with the file later by holdsParts(), which reads only as far as the first part
-// that differs. Empty where the file cannot be read whole, grew while it was read, or the read
-// was given up.
+// be compared with the file later by holdsParts(), which reads only as far as the block of
+// cBlockParts that holds the first part that differs. Empty where the file cannot be read whole,
+// grew while it was read, or the read was given up.
 constexpr std::size_t cPartBytes = 1 << 20;
+// The parts read before they are hashed, together, on several threads.
+constexpr std::size_t cBlockParts = 8;
 QByteArray parts(int fd, const std::function<bool()>& cancelled = {});
 // The regular file open as fd holds what `parts` (as parts() gives them) were taken of: the same
-// size and, part by part, the same bytes. False at the first part that differs, and where the
-// read was given up.
+// size and, part by part, the same bytes. False at the first block whose part differs, and where
+// the read was given up.
 bool holdsParts(int fd, const QByteArray& parts, const std::function<bool()>& cancelled = {});
 
 // The digests of parts() of the bytes handed to add(), in their order, as they pass: what a copy

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -176,6 +178,41 @@ int unnamedFile()
     return fd;
 }
 
+// What the machine holds in memory, and has at hand now (MemAvailable); 0 where it cannot tell.
+quint64 memoryBytes(bool available)
+{
+    if (!available) {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && page > 0 ? quint64(pages) * quint64(page) : 0;
+    }
+    FILE* info = std::fopen("/proc/meminfo", "re");
+    if (!info)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info))
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+    std::fclose(info);
+    return found ? quint64(kib) * 1024 : 0;
+}
+
+// A new file in memory of `size` bytes, its room taken at once, where it is a small share of the
+// machine's memory and of what is at hand: no disk writes its bytes back while the result is
+// synced. -1 where it is larger or none can be made.
+int inMemoryFile(qint64 size)
+{
+    const quint64 most = std::min({quint64(1) << 30, memoryBytes(false) / 8, memoryBytes(true) / 4});
+    if (size < 0 || quint64(size) > most)
+        return -1;
+    const int fd = ::memfd_create("tarvik-snapshot", MFD_CLOEXEC);
+    if (fd >= 0 && size > 0 && ::fallocate(fd, 0, 0, off_t(size)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 void Qv_Tarvik_HotfolderVersions::take(int fd)
@@ -201,7 +238,9 @@ void Qv_Tarvik_HotfolderVersions::noteSnapshot(Version& v) const
 {
     if (!isIntact(v))
         return;
-    const int made = unnamedFile();
+    int made = inMemoryFile(v.size);
+    if (made < 0)
+        made = unnamedFile();
     if (made < 0) {
         v.snapshotError = errno ? errno : EIO;
         return;
@@ -307,10 +346,12 @@ bool Qv_Tarvik_HotfolderVersions::holdsTheSame(Version& v) const
     // they were: only a comparison the watch heard no write during proves anything.
     const bool watched = watchAnswers(v);
     const quint64 writesBefore = watched ? v.watch->writes() : 0;
-    // Across file systems its copy holds the version taken: compared byte for byte, which costs
-    // less than a digest of either. Either comparison reads only as far as the first difference.
-    const bool same = v.copy ? FileDigest::sameBytes(v.fd, *v.copy, m_cancelled)
-                             : FileDigest::holdsParts(v.fd, v.digest, m_cancelled);
+    // Across file systems its copy holds the version taken, where no watch answers its snapshot
+    // does: compared byte for byte, which costs less than a digest of either. Either comparison
+    // reads only as far as the first difference.
+    const std::shared_ptr<const int>& held = v.copy ? v.copy : v.snapshot;
+    const bool same = held ? FileDigest::sameBytes(v.fd, *held, m_cancelled)
+                           : FileDigest::holdsParts(v.fd, v.digest, m_cancelled);
     // A read given up says nothing of what the file holds: it is not shown to be the version.
     if (!same && m_cancelled && m_cancelled())
         return false;

@@ -31,9 +31,10 @@
 // for byte, else a digest of its bytes, read once while it is still as taken and only where
 // needed. Where no watch answers, equal times tell nothing at all, and comparing the file before
 // and after cannot see a change undone in between: as the file is taken, it is copied in the same
-// one read that gives its digest into a private snapshot on local storage, which is what gets
-// converted (toRead()); the file is compared with that digest right before its result takes its
-// name (unchanged()) and once before it is filed (unchangedToFile()); a copy across file systems
+// one read that gives its digest into a private snapshot (in memory where it is small enough,
+// else on local storage), which is what gets converted (toRead()); the file is compared with that
+// snapshot, byte for byte, right before its result takes its name (unchanged()) and once before
+// it is filed (unchangedToFile()); a copy across file systems
 // stands for the version only where its own bytes, hashed as they were written, hold that digest.
 // A file that cannot be shown to hold the version taken counts as another: it is
 // converted again, which at worst converts one version twice, and never files one unconverted,
@@ -60,8 +61,8 @@ public:
         // byte for byte rather than through a digest.
         std::shared_ptr<const int> copy;
         // Where no watch answers: the private snapshot of what it held as it was taken, whose
-        // digest is `digest`, unnamed on local storage; or why none could be made (an errno; 0
-        // where it changed while it was read).
+        // digest is `digest`, unnamed in memory or on local storage; or why none could be made
+        // (an errno; 0 where it changed while it was read).
         std::shared_ptr<const int> snapshot;
         int snapshotError = 0;
         // Where no watch answers: shown to hold the version taken by the first question of its

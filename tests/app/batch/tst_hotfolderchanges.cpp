@@ -44,6 +44,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -74,6 +75,9 @@ inline std::function<void()> act;
 inline std::atomic<bool> refuseRenameFlags{false};
 inline std::atomic<bool> noWatches{false};
 inline std::atomic<bool> network{false};
+// No file in memory can be made (memory short), and how many were.
+inline std::atomic<bool> noMemoryFiles{false};
+inline std::atomic<int> memoryFiles{0};
 
 // The path, its folder resolved (the worker names files under /proc/self/fd/N/).
 inline std::string pathOf(int folder, const char* name)
@@ -191,6 +195,20 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept
         return -1;
     }
     return end;
+}
+
+extern "C" int memfd_create(const char* name, unsigned int flags) noexcept
+{
+    using Create = int (*)(const char*, unsigned int);
+    static const Create real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "memfd_create"));
+    if (LastMoments::noMemoryFiles.load()) {
+        errno = ENOMEM;
+        return -1;
+    }
+    const int fd = real(name, flags);
+    if (fd >= 0)
+        ++LastMoments::memoryFiles;
+    return fd;
 }
 
 extern "C" int inotify_init1(int flags) noexcept
@@ -334,6 +352,7 @@ private slots:
     void bytesReadFromSource_data();
     void bytesReadFromSource();
     void nameTakenAgain();
+    void noSnapshot_data();
     void noSnapshot();
 
 private:
@@ -1305,11 +1324,20 @@ void TestHotfolderChanges::nameTakenAgain()
         QVERIFY2(r <= 3 * size && r <= reads.first(), qPrintable("reads of each file: " + said));
 }
 
-// Where no watch answers, a file is converted only from its private snapshot: where none can be
-// made (the temporary folder's disk full, or gone), it is not read from its folder instead. It
-// stays there, said, and is converted once a snapshot can be made.
+void TestHotfolderChanges::noSnapshot_data()
+{
+    QTest::addColumn<bool>("inMemory"); // a file in memory can be made
+    QTest::newRow("in memory") << true;
+    QTest::newRow("no memory to spare: in the temporary folder") << false;
+}
+
+// Where no watch answers, a file is converted only from its private snapshot: in memory where
+// there is room to spare, else in the temporary folder. Where none can be made (no memory, and the
+// temporary folder's disk full, or gone), it is not read from its folder instead. It stays there,
+// said, and is converted once a snapshot can be made.
 void TestHotfolderChanges::noSnapshot()
 {
+    QFETCH(bool, inMemory);
     const auto lacked = lacking(QStringLiteral("watch"));
     Folders f;
     const QByteArray temporary = qgetenv("TMPDIR");
@@ -1318,23 +1346,30 @@ void TestHotfolderChanges::noSnapshot()
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", temporary);
+        LastMoments::noMemoryFiles = false;
     });
     qputenv("TMPDIR", QFile::encodeName(f.dir.filePath("gone")));
+    LastMoments::noMemoryFiles = !inMemory;
+    LastMoments::memoryFiles = 0;
     m_now = 1000;
     HotfolderRun run(m_parameter, f.input, f.processed, f.done, f.error,
                      [this](Qv_Tarvik_HotfolderWorker& worker) { worker.setClock([this] { return m_now.load(); }); });
     QVERIFY(writeFile(f.dir.filePath("shade.tif"), m_dark));
     QVERIFY(QFile::rename(f.dir.filePath("shade.tif"), f.input + "/shade.tif"));
-    TARVIK_TRY_VERIFY(!run.held->isEmpty(), f.seen() + "; " + firstReason(*run.failed));
-    const QString said = run.held->first().at(1).toString();
-    QVERIFY2(said.startsWith("no private copy of it could be made in the temporary folder"), qPrintable(said));
-    QCOMPARE(f.files(f.input), QStringList{"shade.tif"});
-    QCOMPARE(f.files(f.processed), QStringList());
-    QVERIFY2(run.failed->isEmpty() && run.succeeded->isEmpty(), qPrintable(firstReason(*run.failed)));
-    qputenv("TMPDIR", QFile::encodeName(f.dir.path()));
+    if (!inMemory) {
+        TARVIK_TRY_VERIFY(!run.held->isEmpty(), f.seen() + "; " + firstReason(*run.failed));
+        const QString said = run.held->first().at(1).toString();
+        QVERIFY2(said.startsWith("no private copy of it could be made in the temporary folder"), qPrintable(said));
+        QCOMPARE(f.files(f.input), QStringList{"shade.tif"});
+        QCOMPARE(f.files(f.processed), QStringList());
+        QVERIFY2(run.failed->isEmpty() && run.succeeded->isEmpty(), qPrintable(firstReason(*run.failed)));
+        qputenv("TMPDIR", QFile::encodeName(f.dir.path()));
+    }
     TARVIK_TRY_VERIFY(f.files(f.input).isEmpty() && f.files(f.done) == QStringList{"shade.tif"},
                       f.seen() + "; " + firstReason(*run.failed));
     QCOMPARE(resultShades(f), QStringList{"shade.tif: dark"});
+    QCOMPARE(run.held->isEmpty(), inMemory);
+    QCOMPARE(LastMoments::memoryFiles.load() > 0, inMemory);
 }
 
 int main(int argc, char** argv)

@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -144,6 +146,8 @@ private slots:
     void readsGiveUp();
     void comparisonEndsAtTheFirstDifference_data();
     void comparisonEndsAtTheFirstDifference();
+    void partsHashedTogetherAsOneByOne_data();
+    void partsHashedTogetherAsOneByOne();
     void stopDuringAWholeRead_data();
     void stopDuringAWholeRead();
 
@@ -213,33 +217,40 @@ void TestHotfolderStop::readsGiveUp()
 void TestHotfolderStop::comparisonEndsAtTheFirstDifference_data()
 {
     QTest::addColumn<QString>("read");
-    QTest::addColumn<int>("part"); // of 1 MB, where the second file differs; -1: in its size
+    QTest::addColumn<int>("part"); // of 1 MB of three blocks, where the second file differs; -1: in its size
     QTest::addColumn<int>("partsRead");
-    for (const char* read : {"digest of parts", "same bytes"}) {
-        QTest::addRow("%s, alike", read) << read << 8 << 8;
-        QTest::addRow("%s, first part differs", read) << read << 0 << 1;
-        QTest::addRow("%s, third part differs", read) << read << 2 << 3;
-        QTest::addRow("%s, last byte differs", read) << read << 7 << 8;
+    // A digest of parts reads a block of them before it hashes them: as far as the end of the
+    // block that differs; byte for byte, as far as the part that differs.
+    const int block = int(FileDigest::cBlockParts), parts = 3 * block;
+    const auto digestRead = [block, parts](int part) { return std::min(parts, (part / block + 1) * block); };
+    for (const bool digest : {true, false}) {
+        const char* read = digest ? "digest of parts" : "same bytes";
+        QTest::addRow("%s, alike", read) << read << parts << parts;
+        QTest::addRow("%s, first part differs", read) << read << 0 << (digest ? digestRead(0) : 1);
+        QTest::addRow("%s, third part differs", read) << read << 2 << (digest ? digestRead(2) : 3);
+        QTest::addRow("%s, a part of the second block differs", read)
+            << read << block + 2 << (digest ? digestRead(block + 2) : block + 3);
+        QTest::addRow("%s, last byte differs", read) << read << parts - 1 << parts;
         QTest::addRow("%s, one byte longer", read) << read << -1 << 0;
     }
 }
 
 // On a share a comparison costs what it reads: it reads the file only as far as the first part
-// that differs, and not at all where the sizes differ. The stop test, asked before each part,
-// counts the parts read.
+// (or block of parts) that differs, and not at all where the sizes differ. The stop test, asked
+// before each part, counts the parts read.
 void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
 {
     QFETCH(QString, read);
     QFETCH(int, part);
     QFETCH(int, partsRead);
-    const int partBytes = int(FileDigest::cPartBytes);
-    QByteArray bytes(8 * partBytes, '\0');
+    const int partBytes = int(FileDigest::cPartBytes), parts = 3 * int(FileDigest::cBlockParts);
+    QByteArray bytes(parts * partBytes, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 131) >> 7);
+        bytes[i] = char((quint32(i) * 131u) >> 7);
     QByteArray other = bytes;
     if (part < 0)
         other += 'x';
-    else if (part < 8)
+    else if (part < parts)
         other[(part + 1) * partBytes - 1] = char(other.at((part + 1) * partBytes - 1) ^ 1);
     const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), other);
     QVERIFY(files.written);
@@ -250,16 +261,62 @@ void TestHotfolderStop::comparisonEndsAtTheFirstDifference()
         ++asked;
         return false;
     };
-    const bool alike = part >= 8;
+    const bool alike = part >= parts;
     if (read == "digest of parts") {
-        const QByteArray parts = FileDigest::parts(fa);
-        QVERIFY(!parts.isEmpty());
-        QCOMPARE(FileDigest::holdsParts(fb, parts, counted), alike);
+        const QByteArray digest = FileDigest::parts(fa);
+        QVERIFY(!digest.isEmpty());
+        QCOMPARE(FileDigest::holdsParts(fb, digest, counted), alike);
     } else {
         QCOMPARE(FileDigest::sameBytes(fa, fb, counted), alike);
     }
     // A comparison that runs to the end asks once more before it finds the end.
     QCOMPARE(asked, alike && read == "digest of parts" ? partsRead + 1 : partsRead);
+}
+
+void TestHotfolderStop::partsHashedTogetherAsOneByOne_data()
+{
+    QTest::addColumn<qint64>("size");
+    const qint64 part = qint64(FileDigest::cPartBytes), block = qint64(FileDigest::cBlockParts) * part;
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("one byte") << qint64(1);
+    QTest::newRow("a part less a byte") << part - 1;
+    QTest::newRow("a part") << part;
+    QTest::newRow("a part and a byte") << part + 1;
+    QTest::newRow("a block less a byte") << block - 1;
+    QTest::newRow("a block") << block;
+    QTest::newRow("a block and a byte") << block + 1;
+    QTest::newRow("two blocks, a part and a byte") << 2 * block + part + 1;
+}
+
+// The parts of a block are hashed together on several threads: their digests are those of the
+// parts hashed one by one as the bytes pass (as a copy across disks is hashed), its copy holds the
+// very bytes, and a byte changed in any part, the last one short, shows.
+void TestHotfolderStop::partsHashedTogetherAsOneByOne()
+{
+    QFETCH(qint64, size);
+    QByteArray bytes(int(size), '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((quint32(i) * 2654435761u) >> 13);
+    QByteArray other = bytes;
+    if (size > 0)
+        other[int(size) - 1] = char(other.at(int(size) - 1) ^ 1);
+    const OpenPair files(m_dir.filePath("a.bin"), bytes, m_dir.filePath("b.bin"), other);
+    QVERIFY(files.written && files.a >= 0 && files.b >= 0);
+    FileDigest::Parts streamed;
+    for (int at = 0; at < bytes.size(); at += 100003)
+        streamed.add(bytes.constData() + at, std::size_t(std::min(100003, bytes.size() - at)));
+    const QByteArray oneByOne = streamed.digest();
+    QVERIFY(!oneByOne.isEmpty());
+    QCOMPARE(FileDigest::parts(files.a), oneByOne);
+    QTemporaryFile copy(m_dir.filePath("copy.XXXXXX"));
+    QVERIFY(copy.open());
+    int error = -1;
+    QCOMPARE(FileDigest::partsCopied(files.a, int(copy.handle()), {}, &error), oneByOne);
+    QCOMPARE(error, 0);
+    QVERIFY(copy.seek(0));
+    QVERIFY(copy.readAll() == bytes);
+    QVERIFY(FileDigest::holdsParts(files.a, oneByOne));
+    QCOMPARE(FileDigest::holdsParts(files.b, oneByOne), size == 0);
 }
 
 void TestHotfolderStop::stopDuringAWholeRead_data()
