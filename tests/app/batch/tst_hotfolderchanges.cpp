@@ -899,21 +899,16 @@ void TestHotfolderChanges::filledInPlace()
     const QString filling =
         QStringLiteral("it is being filled in at its full size: it is taken once it has stayed unchanged for 5 s");
     if (seen) {
-        // Written bit by bit while the hot folder looks twice at the folder, the settling time apart.
+        // Written a bit at a time, each bit once the hot folder has looked at its folder again, so
+        // that every pair of its looks, the settling time apart, has a write between them.
         const qint64 until = presized ? half : whole.size();
-        const qint64 step = std::max<qint64>(1, until / 40);
-        const int from = run.worker->folderListings();
-        const QDeadlineTimer deadline(workdeadline::ms());
-        for (qint64 at = 0; (presized ? run.worker->folderListings() < from + 4 : at < until) && !deadline.hasExpired();
-             at = presized ? (at + step) % until : at + step) {
-            QVERIFY(write(at, std::min(at + step, until)));
-            // A client's pace, not a wait for the worker.
-            QThread::msleep(20);
+        const int bits = 4;
+        const qint64 step = std::max<qint64>(1, until / bits);
+        for (int k = 0; k < bits; ++k) {
+            const qint64 at = std::min(until, k * step);
+            QVERIFY(write(at, k == bits - 1 ? until : std::min(until, at + step)));
+            QVERIFY2(looked(1), "the hot folder did not look at its folder while the file was written");
         }
-        QVERIFY2(!deadline.hasExpired(), "the hot folder did not look at its folder while the file was written");
-        // Its first half whole, wherever the bits above stopped.
-        if (presized)
-            QVERIFY(write(0, until));
     }
     if (!presized) {
         // Taken as soon as it settled: the worker's clock never moved.
